@@ -1,0 +1,1 @@
+#include "config/macro_string.h"

@@ -1,0 +1,34 @@
+#pragma once
+// Name masks, searching, number formatting, CRC-32.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Longest match component: 255 in korvex, 19 in the converter's copy.
+inline constexpr size_t kMatchComponentMax = 255;
+inline constexpr size_t kConverterComponentMax = 19;
+
+// Mask first, then the name; ASCII letters compare ignoring case.
+bool strcmpx(std::string_view pattern, std::string_view name,
+             size_t component_max = kMatchComponentMax);
+bool xcmp(std::string_view pattern, std::string_view name);
+
+// 0-based position of sub in text ignoring ASCII case, or nullopt.
+std::optional<size_t> sstr(std::string_view text, std::string_view sub);
+// 1-based position comparing bytes exactly, 0 when absent.
+size_t spos(std::string_view text, std::string_view sub);
+
+// Writes value with ',' between groups of three into out, limited as if the
+// buffer held buffer_size bytes; returns the length, 0 (and "") when it does
+// not fit.
+size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value);
+void StrUpper(std::string& text);
+
+// Reflected CRC-32 (0xEDB88320) steps; neither inverts the value.
+void Crc32Update(uint8_t byte, uint32_t& crc);
+// Only the low 16 bits of the count are used.
+uint32_t Crc32Block(uint32_t crc, const uint8_t* bytes, uint32_t count);

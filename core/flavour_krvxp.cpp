@@ -1,0 +1,3 @@
+#include "core/flavour.h"
+
+constexpr Flavour kProgramFlavour = {"Korvex/2", "KRVXP", true};

@@ -1,0 +1,12 @@
+#include <string>
+#include <vector>
+
+#include "core/flavour.h"
+#include "core/platform_posix.h"
+#include "core/run_modes.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  PosixPlatform platform;
+  return RunKorvex(args, kProgramFlavour, platform);
+}

@@ -1,0 +1,1 @@
+#include "core/platform_posix.h"

@@ -1,0 +1,45 @@
+#pragma once
+// The real platform: POSIX calls, board paths mapped to host paths.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "core/platform.h"
+
+// Maps a board path to a host path: '\' and '/' separate, a drive letter is
+// dropped, and every component that does not exist as written is looked up
+// ignoring ASCII case (the first match in name order). With for_create, a
+// missing last component keeps its name unless a case variant exists.
+std::string MapToHostPath(std::string_view board_path);
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform();
+
+  std::unique_ptr<InputFile> OpenRead(std::string_view path) override;
+  std::unique_ptr<OutputFile> OpenWrite(std::string_view path, WriteMode mode) override;
+  bool FileExists(std::string_view path) override;
+  bool DirectoryExists(std::string_view path) override;
+  std::optional<uint64_t> FileSize(std::string_view path) override;
+  bool RemoveFile(std::string_view path) override;
+  bool RenameFile(std::string_view from, std::string_view to) override;
+  bool LinkOrCopy(std::string_view from, std::string_view to) override;
+  std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
+  std::optional<DosDateTime> GetFileTime(std::string_view path) override;
+  bool SetFileTime(std::string_view path, DosDateTime when) override;
+  int RunCommand(std::string_view line, std::string_view work_dir,
+                 const CommandCapture& capture) override;
+  std::string CurrentDirectory() override;
+  void Sleep(int milliseconds) override;
+  LocalTime Now() override;
+  int64_t SecondsNow() override;
+  uint32_t HundredthsSinceStart() override;
+  void WriteStdout(std::string_view bytes) override;
+  void FlushStdout() override;
+  bool StdoutIsTerminal() override;
+  bool TerminalIsUtf8() override;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
