@@ -1,0 +1,29 @@
+#pragma once
+// The command words and what an argument vector selects.
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  bool filelist = false;
+  bool config = false;
+  bool update = false;
+  bool restore = false;
+
+  bool no_bbs = false;
+  bool delayed_bbs = false;  // -bd
+  bool sort = false;
+  bool kill_offline = false;  // -rofl
+  bool no_lst = false;
+  bool no_cmt = false;
+  bool quick = false;
+  bool diz = false;
+  bool slow = false;           // -s
+  bool status_screen = true;   // off with -std
+
+  bool usage = false;
+  std::vector<std::string> area_names;
+  std::string database_path = "backup.bbs";
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -1,0 +1,35 @@
+#include "core/korvex_services.h"
+
+#include "core/korvex_messages.h"
+
+KorvexServices::KorvexServices(Platform& platform, Console& console)
+    : platform_(platform), console_(console) {}
+
+bool KorvexServices::NotBuiltYet(const char* what) {
+  if (ActiveLog() && ActiveLog()->is_open()) {
+    lprintf(kModKorvex, kLevelMajor, kNotBuiltYet, what);
+  } else {
+    console_.Print(kNotBuiltYet, what);
+  }
+  return false;
+}
+
+void KorvexServices::ResetConfig() {
+  options_ = RunOptions();
+  log_file_.clear();
+  log_switches_ = LogSwitchTable{};
+}
+
+bool KorvexServices::LoadConfig(std::string_view) { return NotBuiltYet("the krvx.ctl reader"); }
+bool KorvexServices::LoadFileAreas() { return NotBuiltYet("the filearea.ctl reader"); }
+bool KorvexServices::LoadTemplates() { return NotBuiltYet("the template reader"); }
+void KorvexServices::WriteDump() { (void)NotBuiltYet("the configuration dump"); }
+bool KorvexServices::LoadDatabase() { return NotBuiltYet("the file database"); }
+bool KorvexServices::WriteDatabase() { return NotBuiltYet("the file database"); }
+bool KorvexServices::RestoreBackup(std::string_view) { return NotBuiltYet("RESTORE"); }
+bool KorvexServices::ScanFileList() { return NotBuiltYet("the FILELIST scan"); }
+bool KorvexServices::ScanUpdate(const std::vector<std::string>&) {
+  return NotBuiltYet("the UPDATE scan");
+}
+bool KorvexServices::WriteFilesBbs(size_t) { return NotBuiltYet("the FILES.BBS writer"); }
+bool KorvexServices::WriteFileList(size_t) { return NotBuiltYet("the file list writer"); }

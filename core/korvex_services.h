@@ -1,0 +1,58 @@
+#pragma once
+// The program's own ModeServices: each piece of korvex behind the interface
+// the run modes use. A piece this build does not have yet says so and fails.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/console.h"
+#include "core/mode_services.h"
+#include "core/platform.h"
+
+class KorvexServices : public ModeServices {
+ public:
+  KorvexServices(Platform& platform, Console& console);
+
+  void ResetConfig() override;
+  bool LoadConfig(std::string_view file_name) override;
+  RunOptions& options() override { return options_; }
+  std::string LogFileName() override { return log_file_; }
+  LogSwitchTable LogSwitches() override { return log_switches_; }
+  void SetStartupTexts(const StartupTexts& texts) override { startup_ = texts; }
+  void SetStartDirectory(int drive, const std::string& directory) override {
+    start_drive_ = drive;
+    start_directory_ = directory;
+  }
+
+  bool LoadFileAreas() override;
+  bool LoadTemplates() override;
+  void WriteDump() override;
+  bool LoadDatabase() override;
+  bool WriteDatabase() override;
+  bool RestoreBackup(std::string_view database_path) override;
+  bool ScanFileList() override;
+  bool ScanUpdate(const std::vector<std::string>& area_names) override;
+  size_t AreaCount() override { return 0; }
+  bool AreaHasWriteBbs(size_t) override { return false; }
+  bool AreaIsNoNew(size_t) override { return false; }
+  bool WriteFilesBbs(size_t area) override;
+  size_t ListCount() override { return 0; }
+  std::string ListFileName(size_t) override { return std::string(); }
+  bool WriteFileList(size_t list) override;
+  uint32_t MemoryTotal() override { return 0; }
+  StatusScreen& screen() override { return screen_; }
+
+ private:
+  bool NotBuiltYet(const char* what);
+
+  Platform& platform_;
+  Console& console_;
+  RunOptions options_;
+  std::string log_file_;
+  LogSwitchTable log_switches_{};
+  StartupTexts startup_;
+  int start_drive_ = 3;
+  std::string start_directory_;
+  StatusScreen screen_;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+inline constexpr char kLogNotOpened[] = "FATAL: log file not opened!\n";
+inline constexpr char kLogStartTitle[] = "[ KRVX started ]";
+inline constexpr char kLogFinishTitle[] = "[ KRVX finished ]";
+inline constexpr char kLogLinePrefix[] = "%c %02d %3s %02d:%02d:%02d KVX%c ";
+inline constexpr char kLogBadLevel[] = "[BUG] lprintf(%d,%s,...);";

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/setup.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"

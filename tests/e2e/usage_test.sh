@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The banner, the notice and the usage of both builds, byte for byte, on a pipe.
+set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+expect_usage() {
+  local program=$1 banner=$2 usage_name=$3
+  local status=0
+  "$program" >out 2>err || status=$?
+  [ "$status" -eq 0 ] || fail "$program with no arguments exited $status"
+  [ ! -s err ] || fail "$program wrote to standard error"
+  # The build date and time are the only variable part of the banner.
+  local first
+  first=$(head -n 1 out | LC_ALL=C sed -E 's/[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}/DATE TIME/')
+  [ "$first" = "$(printf '%s 1.09a \xf9 Maximus FileList Maker \xf9 DATE TIME ' "$banner")" ] \
+    || fail "banner line of $program: $(head -n 1 out | od -c | head -3)"
+  tail -n +2 out > rest
+  cat > want <<EOT
+Copyright (c) 1997-2026 the Korvex developers. Free to use, copy and change.
+
+Usage:
+
+$usage_name <commands> [switches]
+
+Commands:
+
+   FILELIST  Scan fileareas and make FileList
+   UPDATE    [area [area [...]]] Update filearea(s)
+   CONFIG    Build .CFG from .CTL files
+
+Switches:
+
+   -NoBBS    Do not update FILES.BBS
+   -Sort     Sort records in FILES.BBS
+   -NoLST    Do not create filelist(s) at the end
+   -NoCMT    Do not add default descriptions to descriptionless files
+   -Quick    Do not attempt creating descriptions to listed files
+   -Diz      Add File_id.diz to archives that doesn't have one
+EOT
+  cmp rest want || { diff rest want >&2; fail "usage text of $program"; }
+}
+
+expect_usage "$KRVXW" "Korvex/W32" "KRVXW"
+# On a pipe the full build sends no colour codes either.
+expect_usage "$KRVXP" "Korvex/2" "KRVXP"
+
+for program in "$KRVXW" "$KRVXP"; do
+  status=0
+  "$program" -sort >out 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$program -sort exited $status"
+  [ ! -s out ] || fail "$program -sort printed: $(cat out)"
+  [ -z "$(ls -A | grep -v '^out$' || true)" ] || fail "$program -sort left files: $(ls -A)"
+done
+echo "usage: ok"
