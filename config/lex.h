@@ -30,11 +30,14 @@ struct MemText {
 };
 [[nodiscard]] bool MemGets(std::string& line, MemText& text);
 
-// The line as WGets or MemGets read it, before tab expansion.
+// The line as WGets or MemGets last read it, trailing blanks removed, before
+// tab expansion. Text after a NUL byte is dropped by both. MemGets cuts a
+// longer line at 1023 characters but steps past all of it.
 const std::string& LastRawLine();
 
 // Extracts the double-quoted value after pos into name (which holds the
-// keyword for the messages); returns the position after the value.
+// keyword for the messages); returns the position after the value. Prints
+// "[ERROR] No definition..." or "[ERROR] No closing brace..." on stdout.
 int ReadBraces(std::string_view line, std::string& name, int pos, int line_number);
 
 // A keyword table ends with its sentinel entry ("D_U_M_M_Y"), which matches

@@ -31,6 +31,7 @@ struct MacroNode {
   int32_t offset = 0;  // where the literal run starts in text
   int32_t length = 0;  // length of the run, may be 0
   int32_t macro = 0;   // code in the table, 0 for none
+  bool operator==(const MacroNode&) const = default;
 };
 
 struct MacroString {
@@ -54,10 +55,16 @@ struct MacroValues {
 
 enum class MacroQuoting {
   kNone,   // description lines: values as they are
-  kShell,  // command lines: every value single-quoted for /bin/sh
+  // Command lines for /bin/sh: each value is inserted so that it stays
+  // literal text, following the quotes written around it: 'value' outside
+  // quotes ('' when empty), \-escaped inside "...", ' as '\'' inside '...'.
+  // Inside backquotes, after one or after $'...', and in a comment, only
+  // letters, digits and ._-/:,+@%= of a value are kept, others become '_'.
+  kShell,
 };
 
-// A missing string or one without nodes gives "".
+// A missing string or one without nodes gives "". The D_U_M_M_Y macro prints
+// "ERROR code 12 : $(D_U_M_M_Y) has no handler". No length limit: callers cut.
 std::string ExpandMacroString(const MacroString* ms, const MacroValues& values,
                               MacroQuoting quoting);
 

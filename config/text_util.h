@@ -12,7 +12,9 @@
 inline constexpr size_t kMatchComponentMax = 255;
 inline constexpr size_t kConverterComponentMax = 19;
 
-// Mask first, then the name; ASCII letters compare ignoring case.
+// Mask first, then the name; ASCII letters compare ignoring case. Components
+// longer than component_max are cut to it; a literal run after '*' longer
+// than 39 characters is searched for by its first 39, the rest must follow.
 bool strcmpx(std::string_view pattern, std::string_view name,
              size_t component_max = kMatchComponentMax);
 bool xcmp(std::string_view pattern, std::string_view name);

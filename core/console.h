@@ -3,6 +3,7 @@
 // locale, in colour when the build has colours; a pipe or a file gets the
 // bytes unchanged and no colour codes.
 
+#include <mutex>
 #include <string_view>
 
 #include "core/platform.h"
@@ -15,13 +16,16 @@ class Console {
   void SetBackground(int colour);
   int attribute() const { return background_ * 16 + foreground_; }
 
+  // Formats into 1024 bytes: a longer message is cut to 1023 characters.
   [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...);
   void Write(std::string_view cp437_bytes);
   void Flush();
 
   bool colours_on() const { return colours_on_; }
+  bool translates() const { return translate_; }
 
  private:
+  void Emit(std::string_view bytes);
   Platform& platform_;
   bool colours_on_;
   bool translate_;
@@ -29,9 +33,15 @@ class Console {
   int background_ = 0;
 };
 
-// The process's console, for the messages the specification sends to
-// standard output. Tests install their own with ScopedConsole.
+// Held around every write to the terminal: the clock thread draws too.
+std::mutex& TerminalMutex();
+
+// The process's console, for the messages that go to
+// standard output. Until SetConsole installs one, a console without colours
+// over a process-wide PosixPlatform. Tests install their own with
+// ScopedConsole.
 Console& TheConsole();
+// nullptr goes back to the default console.
 void SetConsole(Console* console);
 
 [[gnu::format(printf, 1, 2)]] void ConsolePrint(const char* format, ...);

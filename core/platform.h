@@ -40,7 +40,10 @@ struct LocalTime {
 };
 
 // Where a command's standard output and error go. An empty path leaves the
-// stream as it is; append adds to an existing capture file.
+// stream as it is. Append adds to the end of the capture file; otherwise the
+// output is written from its first byte without truncating it, so a longer
+// old content stays behind it. A capture file that cannot be opened leaves
+// the stream as it is; the command still runs.
 struct CommandCapture {
   std::string stdout_path;
   bool stdout_append = false;
@@ -92,9 +95,10 @@ struct Platform {
   virtual std::optional<DosDateTime> GetFileTime(std::string_view path) = 0;
   [[nodiscard]] virtual bool SetFileTime(std::string_view path, DosDateTime when) = 0;
 
-  // Runs LINE with /bin/sh -c in WORK_DIR (empty: the current directory),
-  // which is restored afterwards. The shell's exit status, or -1 when no
-  // process could be started.
+  // Runs LINE with /bin/sh -c in WORK_DIR (empty: the current directory; one
+  // that cannot be entered leaves the command in the current directory). Our
+  // own current directory is the same afterwards. The shell's exit status
+  // (128 + signal for a killed shell), or -1 when no process could be started.
   virtual int RunCommand(std::string_view line, std::string_view work_dir,
                          const CommandCapture& capture) = 0;
 
@@ -121,7 +125,8 @@ char PathSeparatorOf(std::string_view path);
 // Appends the path's own separator unless it already ends in one.
 std::string WithTrailingSeparator(std::string_view path);
 
-// Packing and unpacking of the MS-DOS formats.
+// Packing and unpacking of the MS-DOS formats. Packing clamps to the range
+// the format holds, 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
 DosDateTime PackDosDateTime(const LocalTime& t);
 LocalTime UnpackDosDateTime(DosDateTime packed);
 

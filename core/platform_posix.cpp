@@ -1,1 +1,492 @@
 #include "core/platform_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& host_path) {
+  struct stat st;
+  return lstat(host_path.c_str(), &st) == 0;
+}
+
+// The first name in DIR equal to NAME ignoring ASCII case, in byte order.
+std::optional<std::string> FindCaseVariant(const std::string& dir, std::string_view name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> best;
+  while (struct dirent* e = readdir(d)) {
+    std::string_view candidate = e->d_name;
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (!best || candidate < *best) best = std::string(candidate);
+  }
+  closedir(d);
+  return best;
+}
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+LocalTime ToLocalTime(time_t when) {
+  struct tm tm;
+  if (!localtime_r(&when, &tm)) {
+    LocalTime out_of_range;
+    out_of_range.year = when < 0 ? 1900 : 9999;
+    return out_of_range;
+  }
+  LocalTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  return t;
+}
+
+DosDateTime PackedMtime(const struct stat& st) { return PackDosDateTime(ToLocalTime(st.st_mtime)); }
+
+class PosixInputFile : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override { close(fd_); }
+
+  std::optional<size_t> Read(std::span<char> buffer) override {
+    for (;;) {
+      ssize_t n = read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return std::nullopt;
+    }
+  }
+
+  std::optional<uint64_t> Size() override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) (void)Close();
+  }
+
+  bool Write(std::string_view bytes) override {
+    if (fd_ < 0 || failed_) return false;
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+      if (!Flush()) return false;
+      if (bytes.size() >= kBufferSize) return Check(WriteAll(fd_, bytes.data(), bytes.size()));
+    }
+    buffer_.append(bytes);
+    return true;
+  }
+
+  bool Flush() override {
+    if (fd_ < 0 || failed_) return false;
+    bool ok = WriteAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return Check(ok);
+  }
+
+  bool Sync() override {
+    if (!Flush()) return false;
+    return Check(fsync(fd_) == 0);
+  }
+
+  bool Close() override {
+    if (fd_ < 0) return !failed_;
+    bool ok = Flush();
+    if (close(fd_) != 0) ok = false;
+    fd_ = -1;
+    return Check(ok);
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 65536;
+  bool Check(bool ok) {
+    if (!ok) failed_ = true;
+    return ok;
+  }
+  int fd_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+int OpenCapture(const std::string& board_path, bool append) {
+  if (board_path.empty()) return -1;
+  std::string host = MapToHostPath(board_path);
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
+  return open(host.c_str(), flags, 0666);
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (fstat(in, &st) != 0) {
+    close(in);
+    return false;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  std::array<char, 65536> chunk;
+  for (;;) {
+    ssize_t n = read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteAll(out, chunk.data(), static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  if (ok && fsync(out) != 0) ok = false;
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(to.c_str());
+  return ok;
+}
+
+// A name beside TARGET that nothing else uses, for putting a file in place by rename.
+std::string TemporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  for (;;) {
+    std::string name = target + ".~" + std::to_string(getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1));
+    if (!Exists(name)) return name;
+  }
+}
+
+}  // namespace
+
+std::string MapToHostPath(std::string_view board_path) {
+  std::string_view rest = board_path;
+  if (rest.size() >= 2 && rest[1] == ':' &&
+      ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+    rest.remove_prefix(2);
+  }
+  auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+  const bool absolute = !rest.empty() && is_sep(rest.front());
+  const bool trailing = !rest.empty() && is_sep(rest.back());
+
+  std::string host = absolute ? "/" : "";
+  bool lookup = true;  // false once a directory on the way is missing
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_sep(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !is_sep(rest[i])) ++i;
+    if (start == i) break;
+    std::string_view name = rest.substr(start, i - start);
+    std::string as_written = JoinHost(host, name);
+    if (lookup && name != "." && name != ".." && !Exists(as_written)) {
+      if (std::optional<std::string> variant = FindCaseVariant(host, name)) {
+        as_written = JoinHost(host, *variant);
+      } else {
+        lookup = false;
+      }
+    }
+    host = std::move(as_written);
+  }
+  if (host.empty()) return ".";
+  if (trailing && host.back() != '/') host += '/';
+  return host;
+}
+
+PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {}
+
+std::unique_ptr<InputFile> PosixPlatform::OpenRead(std::string_view path) {
+  std::string host = MapToHostPath(path);
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInputFile>(fd);
+}
+
+std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, WriteMode mode) {
+  std::string host = MapToHostPath(path);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  switch (mode) {
+    case WriteMode::kTruncate: flags |= O_TRUNC; break;
+    case WriteMode::kAppend: flags |= O_APPEND; break;
+    case WriteMode::kCreateNew: flags |= O_EXCL; break;
+  }
+  int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixOutputFile>(fd);
+}
+
+bool PosixPlatform::FileExists(std::string_view path) {
+  struct stat st;
+  return stat(MapToHostPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool PosixPlatform::DirectoryExists(std::string_view path) {
+  struct stat st;
+  return stat(MapToHostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<uint64_t> PosixPlatform::FileSize(std::string_view path) {
+  struct stat st;
+  if (stat(MapToHostPath(path).c_str(), &st) != 0) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+bool PosixPlatform::RemoveFile(std::string_view path) {
+  std::string host = MapToHostPath(path);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    (void)chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  }
+  return unlink(host.c_str()) == 0;
+}
+
+bool PosixPlatform::RenameFile(std::string_view from, std::string_view to) {
+  return rename(MapToHostPath(from).c_str(), MapToHostPath(to).c_str()) == 0;
+}
+
+bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
+  std::string source = MapToHostPath(from);
+  std::string target = MapToHostPath(to);
+  struct stat source_st;
+  if (stat(source.c_str(), &source_st) != 0 || !S_ISREG(source_st.st_mode)) return false;
+  struct stat target_st;
+  if (lstat(target.c_str(), &target_st) != 0) {
+    return link(source.c_str(), target.c_str()) == 0 || CopyFile(source, target);
+  }
+  if (target_st.st_dev == source_st.st_dev && target_st.st_ino == source_st.st_ino) return true;
+  // The old target stays until the new one is complete.
+  std::string temporary = TemporaryNameBeside(target);
+  if (link(source.c_str(), temporary.c_str()) != 0 && !CopyFile(source, temporary)) return false;
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_view dir) {
+  std::string host = MapToHostPath(dir);
+  int dir_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return std::nullopt;
+  DIR* d = fdopendir(dir_fd);
+  if (!d) {
+    close(dir_fd);
+    return std::nullopt;
+  }
+  std::vector<DirEntry> entries;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    struct stat st;
+    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    DirEntry entry;
+    entry.name = e->d_name;
+    entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
+    DosDateTime when = PackedMtime(st);
+    entry.write_date = when.date;
+    entry.write_time = when.time;
+    entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  auto folded = [](const std::string& name) {
+    std::string f = name;
+    for (char& c : f) c = AsciiLower(c);
+    return f;
+  };
+  std::sort(entries.begin(), entries.end(), [&](const DirEntry& a, const DirEntry& b) {
+    std::string fa = folded(a.name), fb = folded(b.name);
+    if (fa != fb) return fa < fb;
+    return a.name < b.name;
+  });
+  return entries;
+}
+
+std::optional<DosDateTime> PosixPlatform::GetFileTime(std::string_view path) {
+  struct stat st;
+  if (stat(MapToHostPath(path).c_str(), &st) != 0) return std::nullopt;
+  return PackedMtime(st);
+}
+
+bool PosixPlatform::SetFileTime(std::string_view path, DosDateTime when) {
+  LocalTime t = UnpackDosDateTime(when);
+  struct tm tm = {};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  time_t seconds = mktime(&tm);
+  if (seconds == static_cast<time_t>(-1)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = seconds;
+  times[1].tv_nsec = 0;
+  return utimensat(AT_FDCWD, MapToHostPath(path).c_str(), times, 0) == 0;
+}
+
+int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
+                              const CommandCapture& capture) {
+  FlushStdout();
+  const std::string command(line);
+  const std::string dir = work_dir.empty() ? std::string() : MapToHostPath(work_dir);
+  const int out_fd = OpenCapture(capture.stdout_path, capture.stdout_append);
+  const int err_fd = OpenCapture(capture.stderr_path, capture.stderr_append);
+  auto close_captures = [&] {
+    if (out_fd >= 0) close(out_fd);
+    if (err_fd >= 0) close(err_fd);
+  };
+
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close_captures();
+    return -1;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    close_captures();
+    return -1;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here on.
+    if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
+    if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
+    if (!dir.empty()) (void)chdir(dir.c_str());
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    int error = errno;
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  close_captures();
+  int exec_error = 0;
+  ssize_t got;
+  do {
+    got = read(report[0], &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (got > 0) {
+    errno = exec_error;
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+std::string PosixPlatform::CurrentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) {
+      buffer.resize(std::strlen(buffer.c_str()));
+      return buffer;
+    }
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+void PosixPlatform::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  struct timespec wait;
+  wait.tv_sec = milliseconds / 1000;
+  wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+LocalTime PosixPlatform::Now() { return ToLocalTime(time(nullptr)); }
+
+int64_t PosixPlatform::SecondsNow() { return static_cast<int64_t>(time(nullptr)); }
+
+uint32_t PosixPlatform::HundredthsSinceStart() {
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
+}
+
+void PosixPlatform::WriteStdout(std::string_view bytes) {
+  (void)WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void PosixPlatform::FlushStdout() { std::fflush(stdout); }
+
+bool PosixPlatform::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool PosixPlatform::TerminalIsUtf8() {
+  const char* locale = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      locale = value;
+      break;
+    }
+  }
+  if (!locale) return false;
+  std::string lowered;
+  for (const char* p = locale; *p; ++p) lowered += AsciiLower(*p);
+  return lowered.find("utf-8") != std::string::npos || lowered.find("utf8") != std::string::npos;
+}

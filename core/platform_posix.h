@@ -9,8 +9,10 @@
 
 // Maps a board path to a host path: '\' and '/' separate, a drive letter is
 // dropped, and every component that does not exist as written is looked up
-// ignoring ASCII case (the first match in name order). With for_create, a
-// missing last component keeps its name unless a case variant exists.
+// ignoring ASCII case (the first match in byte order of the names); a
+// component with no match keeps its spelling, so a file about to be created
+// takes the name of an existing case variant when there is one. A relative
+// path stays relative to the current directory.
 std::string MapToHostPath(std::string_view board_path);
 
 class PosixPlatform : public Platform {

@@ -1,0 +1,252 @@
+#include "support/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Parent directory of a normalised path: "/a" for "/a/b", "/" for "/a", "" for "a".
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class MemoryReadFile : public InputFile {
+ public:
+  explicit MemoryReadFile(std::string content) : content_(std::move(content)) {}
+
+  std::optional<size_t> Read(std::span<char> buffer) override {
+    size_t n = std::min(buffer.size(), content_.size() - pos_);
+    std::memcpy(buffer.data(), content_.data() + pos_, n);
+    pos_ += n;
+    return n;
+  }
+
+  std::optional<uint64_t> Size() override { return content_.size(); }
+
+ private:
+  std::string content_;
+  size_t pos_ = 0;
+};
+
+// Writes straight into the fake's map, so the content is visible at once.
+class MapWriteFile : public OutputFile {
+ public:
+  MapWriteFile(FakePlatform& platform, std::string path)
+      : platform_(platform), path_(std::move(path)) {}
+
+  bool Write(std::string_view bytes) override {
+    if (closed_ || platform_.WritesFail(path_)) return false;
+    if (FakeFile* file = platform_.FindMutable(path_)) file->content.append(bytes);
+    return true;
+  }
+  bool Flush() override { return !closed_ && !platform_.WritesFail(path_); }
+  bool Sync() override { return Flush(); }
+  bool Close() override {
+    if (closed_) return !platform_.WritesFail(path_);
+    closed_ = true;
+    return !platform_.WritesFail(path_);
+  }
+
+ private:
+  FakePlatform& platform_;
+  std::string path_;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+FakePlatform::FakePlatform() = default;
+
+std::string FakePlatform::Normalise(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    path.remove_prefix(2);
+  }
+  std::string out;
+  for (char c : path) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out += c;
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string FakePlatform::Key(std::string_view path) { return Lower(Normalise(path)); }
+
+void FakePlatform::AddFile(std::string_view path, std::string_view content,
+                           std::optional<DosDateTime> time, uint8_t attributes) {
+  std::string key = Key(path);
+  FakeFile file;
+  auto existing = files_.find(key);
+  file.path = existing != files_.end() ? existing->second.path : Normalise(path);
+  file.content = std::string(content);
+  file.time = time ? *time : PackDosDateTime(now_);
+  file.attributes = attributes;
+  files_[key] = std::move(file);
+  for (std::string dir = ParentOf(key);; dir = ParentOf(dir)) {
+    directories_.insert(dir);
+    if (dir.empty() || dir == "/") break;
+  }
+}
+
+void FakePlatform::AddDirectory(std::string_view path) {
+  std::string key = Key(path);
+  for (std::string dir = key;; dir = ParentOf(dir)) {
+    directories_.insert(dir);
+    if (dir.empty() || dir == "/") break;
+  }
+}
+
+std::optional<std::string> FakePlatform::Content(std::string_view path) const {
+  const FakeFile* file = Find(path);
+  if (!file) return std::nullopt;
+  return file->content;
+}
+
+const FakeFile* FakePlatform::Find(std::string_view path) const {
+  auto it = files_.find(Key(path));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+FakeFile* FakePlatform::FindMutable(std::string_view path) {
+  auto it = files_.find(Key(path));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+void FakePlatform::SetListing(std::string_view dir, std::vector<DirEntry> entries) {
+  listings_[Key(dir)] = std::move(entries);
+}
+void FakePlatform::SetUnlistable(std::string_view dir) { unlistable_.insert(Key(dir)); }
+void FakePlatform::FailOpenRead(std::string_view path) { fail_open_read_.insert(Key(path)); }
+void FakePlatform::FailOpenWrite(std::string_view path) { fail_open_write_.insert(Key(path)); }
+void FakePlatform::FailWrites(std::string_view path) { fail_writes_.insert(Key(path)); }
+void FakePlatform::FailRename(std::string_view to) { fail_rename_.insert(Key(to)); }
+void FakePlatform::FailRemove(std::string_view path) { fail_remove_.insert(Key(path)); }
+
+std::unique_ptr<InputFile> FakePlatform::OpenRead(std::string_view path) {
+  if (fail_open_read_.count(Key(path))) return nullptr;
+  const FakeFile* file = Find(path);
+  if (!file) return nullptr;
+  return std::make_unique<MemoryReadFile>(file->content);
+}
+
+std::unique_ptr<OutputFile> FakePlatform::OpenWrite(std::string_view path, WriteMode mode) {
+  std::string key = Key(path);
+  if (fail_open_write_.count(key) || directories_.count(key)) return nullptr;
+  FakeFile* file = FindMutable(path);
+  if (file && mode == WriteMode::kCreateNew) return nullptr;
+  if (file && (file->attributes & 0x01)) return nullptr;
+  if (!file) {
+    AddFile(path, "");
+  } else if (mode == WriteMode::kTruncate) {
+    file->content.clear();
+    file->time = PackDosDateTime(now_);
+  }
+  return std::make_unique<MapWriteFile>(*this, key);
+}
+
+bool FakePlatform::FileExists(std::string_view path) { return Find(path) != nullptr; }
+
+bool FakePlatform::DirectoryExists(std::string_view path) {
+  return directories_.count(Key(path)) > 0;
+}
+
+std::optional<uint64_t> FakePlatform::FileSize(std::string_view path) {
+  const FakeFile* file = Find(path);
+  if (!file) return std::nullopt;
+  return file->content.size();
+}
+
+bool FakePlatform::RemoveFile(std::string_view path) {
+  std::string key = Key(path);
+  if (fail_remove_.count(key)) return false;
+  return files_.erase(key) > 0;
+}
+
+bool FakePlatform::RenameFile(std::string_view from, std::string_view to) {
+  std::string from_key = Key(from), to_key = Key(to);
+  if (fail_rename_.count(to_key)) return false;
+  auto source = files_.find(from_key);
+  if (source == files_.end()) return false;
+  if (from_key == to_key) return true;
+  FakeFile moved = std::move(source->second);
+  files_.erase(source);
+  const FakeFile* target = Find(to);
+  moved.path = target ? target->path : Normalise(to);
+  std::string content = std::move(moved.content);
+  AddFile(moved.path, content, moved.time, moved.attributes);
+  return true;
+}
+
+bool FakePlatform::LinkOrCopy(std::string_view from, std::string_view to) {
+  const FakeFile* source = Find(from);
+  if (!source) return false;
+  if (Key(from) == Key(to)) return true;
+  FakeFile copy = *source;
+  AddFile(to, copy.content, copy.time, copy.attributes);
+  return true;
+}
+
+std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_view dir) {
+  std::string key = Key(dir);
+  if (unlistable_.count(key)) return std::nullopt;
+  if (auto it = listings_.find(key); it != listings_.end()) return it->second;
+  if (!directories_.count(key)) return std::nullopt;
+  std::vector<DirEntry> entries;
+  for (const auto& [file_key, file] : files_) {
+    if (ParentOf(file_key) != key) continue;
+    DirEntry entry;
+    entry.name = BaseNameOf(file.path);
+    if (entry.name.empty() || entry.name[0] == '.') continue;
+    entry.attributes = file.attributes;
+    entry.write_date = file.time.date;
+    entry.write_time = file.time.time;
+    entry.size = file.content.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu
+                                                   : static_cast<uint32_t>(file.content.size());
+    entries.push_back(std::move(entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    std::string fa = Lower(a.name), fb = Lower(b.name);
+    if (fa != fb) return fa < fb;
+    return a.name < b.name;
+  });
+  return entries;
+}
+
+std::optional<DosDateTime> FakePlatform::GetFileTime(std::string_view path) {
+  const FakeFile* file = Find(path);
+  if (!file) return std::nullopt;
+  return file->time;
+}
+
+bool FakePlatform::SetFileTime(std::string_view path, DosDateTime when) {
+  FakeFile* file = FindMutable(path);
+  if (!file) return false;
+  file->time = when;
+  return true;
+}
+
+int FakePlatform::RunCommand(std::string_view line, std::string_view work_dir,
+                             const CommandCapture& capture) {
+  RecordedCommand recorded{std::string(line), std::string(work_dir), capture};
+  commands_.push_back(recorded);
+  if (command_handler_) return command_handler_(recorded, *this);
+  return command_result_;
+}

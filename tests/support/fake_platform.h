@@ -1,0 +1,134 @@
+#pragma once
+// A Platform for unit tests: files live in a map, the clock stands still,
+// every command line is recorded and standard output lands in a string.
+//
+// Paths are normalised like the real platform's: '\' and '/' both separate,
+// a drive letter is dropped, repeated and trailing separators do not count,
+// and lookups ignore ASCII case. A file keeps the spelling it was created
+// with; writing a case variant rewrites the existing file.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/platform.h"
+
+struct RecordedCommand {
+  std::string line;
+  std::string work_dir;
+  CommandCapture capture;
+};
+
+struct FakeFile {
+  std::string path;  // as created, normalised separators ('/')
+  std::string content;
+  DosDateTime time;
+  uint8_t attributes = 0x20;
+};
+
+class FakePlatform : public Platform {
+ public:
+  FakePlatform();
+
+  // --- set-up and inspection ---
+  // Creates or replaces a file; the time defaults to the fake clock's now.
+  void AddFile(std::string_view path, std::string_view content,
+               std::optional<DosDateTime> time = std::nullopt, uint8_t attributes = 0x20);
+  // A directory with no files in it (directories holding files exist anyway).
+  void AddDirectory(std::string_view path);
+  // The content of a file, nullopt when there is none.
+  std::optional<std::string> Content(std::string_view path) const;
+  const FakeFile* Find(std::string_view path) const;
+  bool HasFile(std::string_view path) const { return Find(path) != nullptr; }
+  // Every file, keyed by its normalised lower-case path.
+  const std::map<std::string, FakeFile>& files() const { return files_; }
+
+  // Replaces the listing derived from the files for one directory.
+  void SetListing(std::string_view dir, std::vector<DirEntry> entries);
+  // A directory whose listing fails.
+  void SetUnlistable(std::string_view dir);
+
+  // Failures to inject, by path.
+  void FailOpenRead(std::string_view path);
+  void FailOpenWrite(std::string_view path);
+  void FailWrites(std::string_view path);  // Write, Flush, Sync and Close fail
+  void FailRename(std::string_view to);
+  void FailRemove(std::string_view path);
+
+  // Commands: recorded in order; the result comes from the handler when one
+  // is set (it may create files, write output), else from command_result.
+  using CommandHandler = std::function<int(const RecordedCommand&, FakePlatform&)>;
+  void SetCommandHandler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  void SetCommandResult(int result) { command_result_ = result; }
+  const std::vector<RecordedCommand>& commands() const { return commands_; }
+
+  void SetNow(const LocalTime& now) { now_ = now; }
+  void SetSecondsNow(int64_t seconds) { seconds_now_ = seconds; }
+  void SetHundredths(uint32_t hundredths) { hundredths_ = hundredths; }
+  const std::vector<int>& sleeps() const { return sleeps_; }
+
+  void SetCurrentDirectory(std::string dir) { current_directory_ = std::move(dir); }
+  void SetTerminal(bool is_terminal, bool utf8) {
+    is_terminal_ = is_terminal;
+    utf8_ = utf8;
+  }
+  const std::string& stdout_text() const { return stdout_; }
+  void ClearStdout() { stdout_.clear(); }
+  int stdout_flushes() const { return stdout_flushes_; }
+
+  // Normalised form of a path, and its lookup key (the same, lower case).
+  static std::string Normalise(std::string_view path);
+  static std::string Key(std::string_view path);
+
+  // --- Platform ---
+  std::unique_ptr<InputFile> OpenRead(std::string_view path) override;
+  std::unique_ptr<OutputFile> OpenWrite(std::string_view path, WriteMode mode) override;
+  bool FileExists(std::string_view path) override;
+  bool DirectoryExists(std::string_view path) override;
+  std::optional<uint64_t> FileSize(std::string_view path) override;
+  bool RemoveFile(std::string_view path) override;
+  bool RenameFile(std::string_view from, std::string_view to) override;
+  bool LinkOrCopy(std::string_view from, std::string_view to) override;
+  std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
+  std::optional<DosDateTime> GetFileTime(std::string_view path) override;
+  bool SetFileTime(std::string_view path, DosDateTime when) override;
+  int RunCommand(std::string_view line, std::string_view work_dir,
+                 const CommandCapture& capture) override;
+  std::string CurrentDirectory() override { return current_directory_; }
+  void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
+  LocalTime Now() override { return now_; }
+  int64_t SecondsNow() override { return seconds_now_; }
+  uint32_t HundredthsSinceStart() override { return hundredths_; }
+  void WriteStdout(std::string_view bytes) override { stdout_.append(bytes); }
+  void FlushStdout() override { ++stdout_flushes_; }
+  bool StdoutIsTerminal() override { return is_terminal_; }
+  bool TerminalIsUtf8() override { return utf8_; }
+
+  // Used by the fake's output files.
+  FakeFile* FindMutable(std::string_view path);
+  bool WritesFail(std::string_view path) const { return fail_writes_.count(Key(path)) > 0; }
+
+ private:
+  std::map<std::string, FakeFile> files_;
+  std::set<std::string> directories_;
+  std::map<std::string, std::vector<DirEntry>> listings_;
+  std::set<std::string> unlistable_;
+  std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_,
+      fail_remove_;
+  std::vector<RecordedCommand> commands_;
+  CommandHandler command_handler_;
+  int command_result_ = 0;
+  LocalTime now_{2024, 1, 15, 12, 30, 0};
+  int64_t seconds_now_ = 1705321800;
+  uint32_t hundredths_ = 0;
+  std::vector<int> sleeps_;
+  std::string current_directory_ = "/board";
+  bool is_terminal_ = false;
+  bool utf8_ = false;
+  std::string stdout_;
+  int stdout_flushes_ = 0;
+};
