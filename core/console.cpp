@@ -39,6 +39,12 @@ void Console::SetBackground(int colour) {
   if (colours_on_) Emit(Sgr(background_, 40, 100));
 }
 
+void Console::ResetColours() {
+  foreground_ = 7;
+  background_ = 0;
+  if (colours_on_) Emit("\x1b[0m");
+}
+
 void Console::Print(const char* format, ...) {
   char buffer[1024];
   va_list args;

@@ -14,6 +14,8 @@ class Console {
 
   void SetForeground(int colour);  // 0-15, PC colours
   void SetBackground(int colour);
+  // Back to the terminal's own colours (at the end of a run).
+  void ResetColours();
   int attribute() const { return background_ * 16 + foreground_; }
 
   // Formats into 1024 bytes: a longer message is cut to 1023 characters.

@@ -212,7 +212,7 @@ int RunModes::Run(const std::vector<std::string>& args) {
   if (cl_.filelist) note(RunFileList());
   if (cl_.update) note(RunUpdate());
   if (cl_.restore) note(RunRestore());
-  console_.SetForeground(7);
+  console_.ResetColours();
   console_.Flush();
   return status;
 }

@@ -19,9 +19,9 @@ struct ParseCase {
   std::string database_path;
 };
 
-class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+class CommandLineParseTest : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(ParseTest, SelectsModesAreasAndPath) {
+TEST_P(CommandLineParseTest, SelectsModesAreasAndPath) {
   const ParseCase& c = GetParam();
   CommandLine cl = ParseCommandLine(c.args);
   EXPECT_EQ(cl.filelist, c.selected.filelist);
@@ -34,7 +34,7 @@ TEST_P(ParseTest, SelectsModesAreasAndPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, ParseTest,
+    Examples, CommandLineParseTest,
     ::testing::Values(
         ParseCase{"NoArguments", {}, {false, false, false, false, true}, {}, "backup.bbs"},
         ParseCase{"OnlySwitch", {"-sort"}, {false, false, false, false, false}, {}, "backup.bbs"},

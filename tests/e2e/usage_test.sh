@@ -47,10 +47,11 @@ expect_usage "$KRVXW" "Korvex/W32" "KRVXW"
 expect_usage "$KRVXP" "Korvex/2" "KRVXP"
 
 for program in "$KRVXW" "$KRVXP"; do
+  empty=$(mktemp -d "$work/empty.XXXXXX")
   status=0
-  "$program" -sort >out 2>&1 || status=$?
+  (cd "$empty" && "$program" -sort) >out 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "$program -sort exited $status"
   [ ! -s out ] || fail "$program -sort printed: $(cat out)"
-  [ -z "$(ls -A | grep -v '^out$' || true)" ] || fail "$program -sort left files: $(ls -A)"
+  [ -z "$(ls -A "$empty")" ] || fail "$program -sort left files: $(ls -A "$empty")"
 done
 echo "usage: ok"
