@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/config.h"
+#include "core/platform_posix.h"
+#include "tests/support/test_platform.h"
 #include "tests/config/ctl_load.h"
 
 namespace {
@@ -403,6 +405,25 @@ TEST(LoadConfigTest, ListBlockPastTheLimitIsReadAndDropped) {
   EXPECT_EQ(l.printed, "[ERROR] line 21: LIST ignored, at most 10 allowed\n");
   ASSERT_EQ(l.config.lists.size(), 10u);
   EXPECT_EQ(l.config.lists.back().output_file, "a.txt");
+}
+
+// The example board's file, read from the disk as a user would.
+TEST(LoadConfigTest, ExampleBoardLoads) {
+  PosixPlatform disk;
+  StdoutCapturePlatform out;
+  Console console(out, false);
+  ScopedConsole scoped(console);
+  Config config;
+  ASSERT_TRUE(LoadConfig(config, disk, KORVEX_SOURCE_DIR "/examples/board/krvx.ctl", 3));
+  EXPECT_EQ(out.stdout_text(), "");
+  EXPECT_EQ(config.file_area_ctl, "filearea.ctl");
+  EXPECT_EQ(config.tmp_path, "tmp");
+  EXPECT_EQ(config.log_switches[kModWriteLst][3], 1);
+  EXPECT_EQ(config.log_switches[kModWriteLst][11], 1);
+  EXPECT_EQ(config.log_switches[kModReadZip][11], 0);
+  EXPECT_EQ(config.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
+  EXPECT_EQ(config.dlc_start, '[');
+  EXPECT_EQ(config.list_defaults.offline, "offline");
 }
 
 }  // namespace
