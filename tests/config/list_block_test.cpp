@@ -154,7 +154,9 @@ TEST(ListBlockTest, LineAfterEndAloneIsAConfigurationLine) {
 
 TEST(ListBlockTest, AreaMasksPastTwentyFiveAreRefused) {
   std::string body;
-  for (int i = 0; i < 25; ++i) body += (i % 2 ? "EXCLUDE \"A" : "INCLUDE \"A") + std::to_string(i) + "\"\n";
+  for (int i = 0; i < 25; ++i) {
+    body += (i % 2 ? "EXCLUDE \"A" : "INCLUDE \"A") + std::to_string(i) + "\"\n";
+  }
   body += "EXCLUDE \"LAST\"\nEND LIST\n";
   CtlLoad l = LoadCtl("LIST \"a.txt\"\n" + body);
   EXPECT_TRUE(l.ok);

@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(d.offline, "gone");
                  }},
         LineCase{"DescKillInFileOrder",
-                 "BBS.DESC_KILL \"one\"\nBBS.DESC_KILL \"two\"\nBBS.DESC_KILL \"three\"\n", true, "",
+                 "BBS.DESC_KILL \"one\"\nBBS.DESC_KILL \"two\"\nBBS.DESC_KILL \"three\"\n",
+                 true, "",
                  [](const Config& c) {
                    EXPECT_EQ(c.desc_kill, (std::vector<std::string>{"one", "two", "three"}));
                  }},
