@@ -10,17 +10,16 @@ bool KorvexServices::NotBuiltYet(const char* what) {
     lprintf(kModKorvex, kLevelMajor, kNotBuiltYet, what);
   } else {
     console_.Print(kNotBuiltYet, what);
+    console_.Print("\n");
   }
   return false;
 }
 
-void KorvexServices::ResetConfig() {
-  options_ = RunOptions();
-  log_file_.clear();
-  log_switches_ = LogSwitchTable{};
-}
+void KorvexServices::ResetConfig() { ::ResetConfig(config_); }
 
-bool KorvexServices::LoadConfig(std::string_view) { return NotBuiltYet("the krvx.ctl reader"); }
+bool KorvexServices::LoadConfig(std::string_view file_name) {
+  return ::LoadConfig(config_, platform_, file_name, start_drive_);
+}
 bool KorvexServices::LoadFileAreas() { return NotBuiltYet("the filearea.ctl reader"); }
 bool KorvexServices::LoadTemplates() { return NotBuiltYet("the template reader"); }
 void KorvexServices::WriteDump() { (void)NotBuiltYet("the configuration dump"); }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "core/console.h"
 #include "core/mode_services.h"
 #include "core/platform.h"
@@ -16,9 +17,9 @@ class KorvexServices : public ModeServices {
 
   void ResetConfig() override;
   bool LoadConfig(std::string_view file_name) override;
-  RunOptions& options() override { return options_; }
-  std::string LogFileName() override { return log_file_; }
-  LogSwitchTable LogSwitches() override { return log_switches_; }
+  RunOptions& options() override { return config_.options; }
+  std::string LogFileName() override { return config_.log_file; }
+  LogSwitchTable LogSwitches() override { return config_.log_switches; }
   void SetStartupTexts(const StartupTexts& texts) override { startup_ = texts; }
   void SetStartDirectory(int drive, const std::string& directory) override {
     start_drive_ = drive;
@@ -48,9 +49,7 @@ class KorvexServices : public ModeServices {
 
   Platform& platform_;
   Console& console_;
-  RunOptions options_;
-  std::string log_file_;
-  LogSwitchTable log_switches_{};
+  Config config_;
   StartupTexts startup_;
   int start_drive_ = 3;
   std::string start_directory_;
