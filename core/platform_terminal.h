@@ -14,6 +14,10 @@ class TerminalControl {
   virtual void Hold(std::string_view restore) = 0;
   // Puts the echo back and disarms; the caller has written RESTORE itself.
   virtual void Release() = 0;
+  // True once after the program was stopped (Ctrl-Z, which gives the
+  // terminal back like an ending) and continued while held: the holder must
+  // send its screen again from scratch.
+  virtual bool TakeRedrawRequest() { return false; }
 };
 
 // The real terminal on standard input and output.
@@ -21,4 +25,5 @@ class PosixTerminalControl : public TerminalControl {
  public:
   void Hold(std::string_view restore) override;
   void Release() override;
+  bool TakeRedrawRequest() override;
 };

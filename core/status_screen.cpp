@@ -114,6 +114,7 @@ void TextStatusScreen::WriteTemplate() {
 }
 
 void TextStatusScreen::SendChanges() {
+  if (terminal_ && terminal_->TakeRedrawRequest()) platform_.WriteStdout(renderer_.Enter());
   std::string bytes = renderer_.Update(buffer_);
   if (!bytes.empty()) platform_.WriteStdout(bytes);
 }

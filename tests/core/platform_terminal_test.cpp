@@ -73,3 +73,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformTerminalStopTest, StopGivesTheTerminalBackAndContinueAsksForARedraw) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A group of its own whose parent is in the session: stop signals are
+    // not discarded as they are for an orphaned group.
+    setpgid(0, 0);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    PosixTerminalControl terminal;
+    terminal.Hold("<restore>");
+    raise(SIGTSTP);
+    if (terminal.TakeRedrawRequest()) (void)!write(STDOUT_FILENO, "redraw", 6);
+    if (!terminal.TakeRedrawRequest()) (void)!write(STDOUT_FILENO, ";once", 5);
+    std::exit(0);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  kill(pid, SIGCONT);
+  std::string got;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  // Given back at the stop, held again after it, given back at the exit.
+  EXPECT_EQ(got, "<restore>redraw;once<restore>");
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/console.h"
@@ -293,7 +294,9 @@ class RecordingTerminal : public TerminalControl {
  public:
   void Hold(std::string_view restore) override { events += "hold:" + std::string(restore) + ";"; }
   void Release() override { events += "release;"; }
+  bool TakeRedrawRequest() override { return std::exchange(redraw, false); }
   std::string events;
+  bool redraw = false;
 };
 
 TEST(StatusScreenTerminalTest, TerminalIsHeldFromDrawToCloseAndGivenBack) {
@@ -318,6 +321,18 @@ TEST(StatusScreenTerminalTest, TerminalIsHeldFromDrawToCloseAndGivenBack) {
   }
   EXPECT_EQ(terminal.events, "release;");
   EXPECT_EQ(platform.stdout_text(), ScreenRenderer::Leave());
+}
+
+TEST(StatusScreenTerminalTest, AfterAStopTheNextChangeSendsTheWholeScreen) {
+  FakePlatform platform;
+  RecordingTerminal terminal;
+  TextStatusScreen screen(platform, false, &terminal);
+  screen.Draw();
+  std::string first_draw = platform.stdout_text();
+  platform.ClearStdout();
+  terminal.redraw = true;
+  screen.ElapsedTime(0);  // no cell changes
+  EXPECT_EQ(platform.stdout_text(), first_draw);
 }
 
 TEST(StatusScreenTerminalTest, OneSmallChangeSendsOnlyItsCells) {
