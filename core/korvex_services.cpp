@@ -2,8 +2,14 @@
 
 #include "core/korvex_messages.h"
 
-KorvexServices::KorvexServices(Platform& platform, Console& console)
-    : platform_(platform), console_(console) {}
+KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build)
+    : platform_(platform), console_(console) {
+  if (full_build && platform.StdoutIsTerminal()) {
+    screen_ = std::make_unique<TextStatusScreen>(platform, platform.TerminalIsUtf8(), &terminal_);
+  } else {
+    screen_ = std::make_unique<StatusScreen>();
+  }
+}
 
 bool KorvexServices::NotBuiltYet(const char* what) {
   if (ActiveLog() && ActiveLog()->is_open()) {
