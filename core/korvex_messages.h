@@ -45,4 +45,4 @@ inline constexpr char kRestoring[] = "restoring files.bbs in all fileareas";
 inline constexpr char kActive[] = "active: %02d:%02d:%02d";
 
 // What a piece that this build does not have yet says instead of pretending.
-inline constexpr char kNotBuiltYet[] = "not built yet: %s\n";
+inline constexpr char kNotBuiltYet[] = "not built yet: %s";

@@ -2,25 +2,30 @@
 
 #include "core/korvex_messages.h"
 
-KorvexServices::KorvexServices(Platform& platform, Console& console)
-    : platform_(platform), console_(console) {}
+KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build)
+    : platform_(platform), console_(console) {
+  if (full_build && platform.StdoutIsTerminal()) {
+    screen_ = std::make_unique<TextStatusScreen>(platform, platform.TerminalIsUtf8(), &terminal_);
+  } else {
+    screen_ = std::make_unique<StatusScreen>();
+  }
+}
 
 bool KorvexServices::NotBuiltYet(const char* what) {
   if (ActiveLog() && ActiveLog()->is_open()) {
     lprintf(kModKorvex, kLevelMajor, kNotBuiltYet, what);
   } else {
     console_.Print(kNotBuiltYet, what);
+    console_.Print("\n");
   }
   return false;
 }
 
-void KorvexServices::ResetConfig() {
-  options_ = RunOptions();
-  log_file_.clear();
-  log_switches_ = LogSwitchTable{};
-}
+void KorvexServices::ResetConfig() { ::ResetConfig(config_); }
 
-bool KorvexServices::LoadConfig(std::string_view) { return NotBuiltYet("the krvx.ctl reader"); }
+bool KorvexServices::LoadConfig(std::string_view file_name) {
+  return ::LoadConfig(config_, platform_, file_name, start_drive_);
+}
 bool KorvexServices::LoadFileAreas() { return NotBuiltYet("the filearea.ctl reader"); }
 bool KorvexServices::LoadTemplates() { return NotBuiltYet("the template reader"); }
 void KorvexServices::WriteDump() { (void)NotBuiltYet("the configuration dump"); }

@@ -2,23 +2,28 @@
 // The program's own ModeServices: each piece of korvex behind the interface
 // the run modes use. A piece this build does not have yet says so and fails.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "core/console.h"
 #include "core/mode_services.h"
 #include "core/platform.h"
+#include "core/platform_terminal.h"
 
 class KorvexServices : public ModeServices {
  public:
-  KorvexServices(Platform& platform, Console& console);
+  // The full build draws its status screen when standard output is a
+  // terminal; otherwise the screen is never drawn.
+  KorvexServices(Platform& platform, Console& console, bool full_build = false);
 
   void ResetConfig() override;
   bool LoadConfig(std::string_view file_name) override;
-  RunOptions& options() override { return options_; }
-  std::string LogFileName() override { return log_file_; }
-  LogSwitchTable LogSwitches() override { return log_switches_; }
+  RunOptions& options() override { return config_.options; }
+  std::string LogFileName() override { return config_.log_file; }
+  LogSwitchTable LogSwitches() override { return config_.log_switches; }
   void SetStartupTexts(const StartupTexts& texts) override { startup_ = texts; }
   void SetStartDirectory(int drive, const std::string& directory) override {
     start_drive_ = drive;
@@ -41,18 +46,17 @@ class KorvexServices : public ModeServices {
   std::string ListFileName(size_t) override { return std::string(); }
   bool WriteFileList(size_t list) override;
   uint32_t MemoryTotal() override { return 0; }
-  StatusScreen& screen() override { return screen_; }
+  StatusScreen& screen() override { return *screen_; }
 
  private:
   bool NotBuiltYet(const char* what);
 
   Platform& platform_;
   Console& console_;
-  RunOptions options_;
-  std::string log_file_;
-  LogSwitchTable log_switches_{};
+  Config config_;
   StartupTexts startup_;
   int start_drive_ = 3;
   std::string start_directory_;
-  StatusScreen screen_;
+  PosixTerminalControl terminal_;  // outlives the screen that holds it
+  std::unique_ptr<StatusScreen> screen_;
 };

@@ -68,6 +68,8 @@ class OutputFile {
   [[nodiscard]] virtual bool Sync() = 0;
   // Reports the errors of the final flush and close; later calls do nothing.
   [[nodiscard]] virtual bool Close() = 0;
+  // Why the first failed call failed, for the log ("No space left on device").
+  virtual std::string ErrorText() const { return std::string(); }
 };
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -145,15 +146,19 @@ class PosixOutputFile : public OutputFile {
     return Check(ok);
   }
 
+  std::string ErrorText() const override { return error_text_; }
+
  private:
   static constexpr size_t kBufferSize = 65536;
   bool Check(bool ok) {
+    if (!ok && !failed_) error_text_ = std::strerror(errno);
     if (!ok) failed_ = true;
     return ok;
   }
   int fd_;
   bool failed_ = false;
   std::string buffer_;
+  std::string error_text_;
 };
 
 int OpenCapture(const std::string& board_path, bool append) {
@@ -241,7 +246,10 @@ std::string MapToHostPath(std::string_view board_path) {
   return host;
 }
 
-PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {}
+PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {
+  // A file-size limit must fail the write (EFBIG), not kill the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::unique_ptr<InputFile> PosixPlatform::OpenRead(std::string_view path) {
   std::string host = MapToHostPath(path);

@@ -222,9 +222,13 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   ScopedConsole scoped_console(console);
   Log log(platform, console);
   SetActiveLog(&log);
-  KorvexServices services(platform, console);
+  KorvexServices services(platform, console, flavour.full_build);
+  log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
+    services.screen().LogWindowLine(text, attribute);
+  });
   RunModes modes(flavour, platform, console, log, services);
   int status = modes.Run(args);
+  log.SetLogWindow(nullptr);
   SetActiveLog(nullptr);
   return status;
 }

@@ -1,0 +1,294 @@
+#include "config/config.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "config/arc_block.h"
+#include "config/config_messages.h"
+#include "config/ctl_reader.h"
+#include "config/lex.h"
+#include "config/list_block.h"
+#include "config/wrap_block.h"
+#include "core/console.h"
+#include "core/text_file.h"
+
+namespace {
+
+enum ConfigKeyword : size_t {
+  kFileAreaCtl, kChangePath, kLogFile,
+  kModuleFirst, kModuleLast = kModuleFirst + kLogModuleCount - 1,
+  kDumbDrive, kTmpDir, kFileIdDiz, kArcRar, kArcZip, kArcExternal,
+  kNoDesc, kShortDesc, kShortDescRead, kShortDescWrite, kLongDesc, kLongDescRead,
+  kLongDescWrite, kDlcSupport, kDlcStart, kDlcEnd, kDlcLength, kDlcZeroed, kFilesBbs,
+  kFilesIgnore, kNoDescFile, kDescKill, kWrap, kAutoUue, kRedescript, kList,
+  kLstUserName, kLstSystemName, kLstWeek1, kLstWeek2, kLstWeek3, kLstWeek4, kLstOlder,
+  kLstOffline, kLstDescIgnore, kLstFileBase, kTplFileIdDiz, kDummy,
+};
+
+constexpr std::array<std::string_view, 50> kConfigKeywords = {
+    "CTL.FILEAREA_CTL",     "CTL.CHANGEPATH",      "LOG.LOGFILE",
+    "LOG.MODULE.KORVEX",    "LOG.MODULE.READMAX",  "LOG.MODULE.READTPL",
+    "LOG.MODULE.READBBS",   "LOG.MODULE.READFILE", "LOG.MODULE.READDIZ",
+    "LOG.MODULE.READRAR",   "LOG.MODULE.READZIP",  "LOG.MODULE.WRITELST",
+    "LOG.DUMBDRIVE",        "ARC.TMP_DIR",         "ARC.FILE_ID_DIZ",
+    "ARC.RAR",              "ARC.ZIP",             "ARC.EXTERNAL",
+    "BBS.NO_DESC",          "BBS.SHORTDESC",       "BBS.SHORTDESC.READ",
+    "BBS.SHORTDESC.WRITE",  "BBS.LONGDESC",        "BBS.LONGDESC.READ",
+    "BBS.LONGDESC.WRITE",   "BBS.DLC.SUPPORT",     "BBS.DLC.START",
+    "BBS.DLC.END",          "BBS.DLC.LENGTH",      "BBS.DLC.ZEROED",
+    "BBS.FILES_BBS",        "BBS.FILES_IGNORE",    "BBS.NO_DESC_FILE",
+    "BBS.DESC_KILL",        "BBS.WRAP",            "BBS.AUTOUUE_HDR",
+    "BBS.REDESCRIPT",       "LIST",                "LST.USERNAME",
+    "LST.SYSTEMNAME",       "LST.WEEK1",           "LST.WEEK2",
+    "LST.WEEK3",            "LST.WEEK4",           "LST.OLDER",
+    "LST.OFFLINE",          "LST.DESC_IGNORE",     "LST.FILEBASE",
+    "TPL.FILE_ID_DIZ",      "D_U_M_M_Y",
+};
+static_assert(kConfigKeywords[kDummy] == "D_U_M_M_Y");
+
+// Keywords whose quoted value replaces one text.
+std::string* QuotedField(Config& c, size_t index) {
+  switch (index) {
+    case kFileAreaCtl: return &c.file_area_ctl;
+    case kLogFile: return &c.log_file;
+    case kFilesBbs: return &c.files_bbs_name;
+    case kLstUserName: return &c.list_defaults.user_name;
+    case kLstSystemName: return &c.list_defaults.system_name;
+    case kLstWeek1: return &c.list_defaults.week1;
+    case kLstWeek2: return &c.list_defaults.week2;
+    case kLstWeek3: return &c.list_defaults.week3;
+    case kLstWeek4: return &c.list_defaults.week4;
+    case kLstOlder: return &c.list_defaults.older;
+    case kLstOffline: return &c.list_defaults.offline;
+    case kTplFileIdDiz: return &c.tpl_file_id_diz;
+    default: return nullptr;
+  }
+}
+
+struct AppendedList {
+  std::vector<std::string>* entries;
+  size_t limit;
+};
+
+// Keywords whose quoted value is appended to a list of texts.
+std::optional<AppendedList> AppendedField(Config& c, size_t index) {
+  switch (index) {
+    case kFileIdDiz: return AppendedList{&c.desc_file_names, kMaxDescFileNames};
+    case kFilesIgnore: return AppendedList{&c.files_ignore, kMaxFilesIgnore};
+    case kNoDescFile: return AppendedList{&c.no_desc_files, kMaxNoDescFiles};
+    case kDescKill: return AppendedList{&c.desc_kill, kMaxDescKill};
+    case kRedescript: return AppendedList{&c.redescript, kMaxRedescript};
+    case kLstDescIgnore: return AppendedList{&c.list_defaults.desc_ignore, kMaxDescIgnore};
+    default: return std::nullopt;
+  }
+}
+
+class ConfigLoader {
+ public:
+  ConfigLoader(Config& config, TextReader& file, int start_drive)
+      : c_(config), r_(file), start_drive_(start_drive) {}
+
+  bool Run() {
+    int pos = 0;
+    while (NextCtlLine(r_, pos)) {
+      size_t index = LookupKeyword(kConfigKeywords, r_.word);
+      if (index == kConfigKeywords.size()) {
+        ReportWrongToken(r_);
+        ok_ = false;
+      } else if (index == kDummy) {
+        ReportNoHandler(r_, index);
+      } else {
+        Handle(index, pos);
+      }
+    }
+    return ok_;
+  }
+
+ private:
+  void Handle(size_t index, int pos);
+  void ReadSwitches(size_t index, int pos);
+  void ReadTmpDir(int pos);
+  void ReadYesNo(size_t index, int pos, bool& field);
+  uint8_t ReadNumber(int pos) { return static_cast<uint8_t>(ParseDecimal(ReadWord(r_, pos))); }
+  void CheckShortDesc(uint8_t width, const char* message);
+  char ReadCharacter(int pos) {
+    size_t at = static_cast<size_t>(SkipWhitespace(r_.line, pos));
+    return at < r_.line.size() ? r_.line[at] : '\0';
+  }
+  MacroString ReadMacroString(int pos) {
+    MacroString ms{ReadQuoted(r_, pos), {}};
+    (void)ParseMacroString(ms, r_.line_number);  // a bad macro only prints
+    return ms;
+  }
+  void Fail(bool block_ok) { ok_ = ok_ && block_ok; }
+
+  Config& c_;
+  CtlReader r_;
+  int start_drive_;
+  bool ok_ = true;
+};
+
+void ConfigLoader::Handle(size_t index, int pos) {
+  if (std::string* field = QuotedField(c_, index)) {
+    *field = ReadQuoted(r_, pos);
+    return;
+  }
+  if (auto list = AppendedField(c_, index)) {
+    std::string value = ReadQuoted(r_, pos);
+    if (list->entries->size() >= list->limit) {
+      ReportTooMany(r_, kConfigKeywords[index], list->limit);
+    } else {
+      list->entries->push_back(std::move(value));
+    }
+    return;
+  }
+  if (index >= kModuleFirst && index <= kModuleLast) {
+    ReadSwitches(index, pos);
+    return;
+  }
+  switch (index) {
+    case kChangePath: {
+      std::string from = ReadQuoted(r_, pos);
+      std::string to = ReadQuoted(r_, pos);
+      if (c_.change_paths.size() >= kMaxChangePaths) {
+        ReportTooMany(r_, kConfigKeywords[index], kMaxChangePaths);
+      } else {
+        c_.change_paths.emplace_back(std::move(from), std::move(to));
+      }
+      break;
+    }
+    case kDumbDrive: ReadYesNo(index, pos, c_.dumb_drive); break;
+    case kTmpDir: ReadTmpDir(pos); break;
+    case kArcRar: Fail(ReadRarBlock(r_, c_.rar_def)); break;
+    case kArcZip: Fail(ReadZipBlock(r_, c_.zip_def)); break;
+    case kArcExternal: {
+      ArcDef def;
+      def.name = ReadWord(r_, pos);
+      bool too_many = c_.external_defs.size() >= kMaxExternalDefs;
+      if (too_many) ReportTooMany(r_, kConfigKeywords[index], kMaxExternalDefs);
+      // A refused block is still read to its end.
+      Fail(ReadExternalBlock(r_, def));
+      if (!too_many) c_.external_defs.push_back(std::move(def));
+      break;
+    }
+    case kNoDesc: c_.no_desc_lines.push_back(ReadMacroString(pos)); break;
+    case kShortDesc:
+      c_.short_desc_read = c_.short_desc_write = ReadNumber(pos);
+      CheckShortDesc(c_.short_desc_read, kShortDescTooSmall);
+      break;
+    case kShortDescRead:
+      c_.short_desc_read = ReadNumber(pos);
+      CheckShortDesc(c_.short_desc_read, kShortDescReadTooSmall);
+      break;
+    case kShortDescWrite:
+      c_.short_desc_write = ReadNumber(pos);
+      CheckShortDesc(c_.short_desc_write, kShortDescWriteTooSmall);
+      break;
+    case kLongDesc: c_.long_desc_read = c_.long_desc_write = ReadNumber(pos); break;
+    case kLongDescRead: c_.long_desc_read = ReadNumber(pos); break;
+    case kLongDescWrite: c_.long_desc_write = ReadNumber(pos); break;
+    case kDlcSupport: ReadYesNo(index, pos, c_.dlc_support); break;
+    case kDlcStart: c_.dlc_start = ReadCharacter(pos); break;
+    case kDlcEnd: c_.dlc_end = ReadCharacter(pos); break;
+    case kDlcLength: c_.dlc_length = ReadNumber(pos); break;
+    case kDlcZeroed: ReadYesNo(index, pos, c_.dlc_zeroed); break;
+    case kWrap: {
+      WrapDef& def = c_.wrap_defs.emplace_back();
+      ReadDefinitionMasks(r_, pos, def.masks);
+      Fail(ReadWrapBlock(r_, def));
+      break;
+    }
+    case kAutoUue: {
+      AutoUueDef& def = c_.auto_uue_defs.emplace_back();
+      ReadDefinitionMasks(r_, pos, def.masks);
+      Fail(ReadAutoUueBlock(r_, def));
+      break;
+    }
+    case kList: {
+      ListDef def;
+      def.output_file = ReadQuoted(r_, pos);
+      bool too_many = c_.lists.size() >= kMaxLists;
+      if (too_many) ReportTooMany(r_, kConfigKeywords[index], kMaxLists);
+      Fail(ReadListBlock(r_, def, c_.list_defaults));
+      if (!too_many) c_.lists.push_back(std::move(def));
+      break;
+    }
+    case kLstFileBase:
+      c_.list_defaults.file_base = ReadQuoted(r_, pos);
+      c_.options.flags |= kOptFileBase;
+      break;
+    default: break;
+  }
+}
+
+// Six pairs, one per level 0-5: the log-file switch, then the screen switch.
+void ConfigLoader::ReadSwitches(size_t index, int pos) {
+  LogSwitches& switches = c_.log_switches[index - kModuleFirst];
+  for (int level = 0; level < 6; ++level) {
+    for (int screen = 0; screen < 2; ++screen) {
+      std::string word = ReadWord(r_, pos);
+      char sign = word.empty() ? '\0' : word[0];
+      if (sign == '+' || sign == '-') {
+        switches[level + 8 * screen] = sign == '+' ? 1 : 0;
+        continue;
+      }
+      ok_ = false;
+      if (screen == 0) {
+        ConsolePrint(kSwitchEventWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number,
+                     level);
+      } else {
+        ConsolePrint(kSwitchWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number);
+      }
+    }
+  }
+}
+
+void ConfigLoader::ReadTmpDir(int pos) {
+  c_.tmp_dir = ReadQuoted(r_, pos);
+  const std::string& value = c_.tmp_dir;
+  if (value.size() >= 2 && value[1] == ':') {
+    char letter = value[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    c_.tmp_drive = static_cast<unsigned char>(letter) - 64;
+    if (c_.tmp_drive == start_drive_) c_.tmp_drive = 0;
+    c_.tmp_path = value.substr(2);
+  } else {
+    c_.tmp_path = value;
+  }
+  // The path's own separator: '/' for a Unix-style value.
+  if (!c_.tmp_path.empty() && c_.tmp_path.back() == PathSeparatorOf(c_.tmp_path)) {
+    c_.tmp_path.pop_back();
+  }
+}
+
+void ConfigLoader::ReadYesNo(size_t index, int pos, bool& field) {
+  switch (ParseYesNo(ReadWord(r_, pos))) {
+    case YesNo::kYes: field = true; return;
+    case YesNo::kNo: field = false; return;
+    case YesNo::kOther: break;
+  }
+  ConsolePrint(kDefinitionWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number);
+  ok_ = false;
+}
+
+void ConfigLoader::CheckShortDesc(uint8_t width, const char* message) {
+  if (width >= kMinShortDesc) return;
+  ConsolePrint(message, r_.line_number);
+  ok_ = false;
+}
+
+}  // namespace
+
+void ResetConfig(Config& config) { config = Config{}; }
+
+bool LoadConfig(Config& config, Platform& platform, std::string_view file_name,
+                int start_drive) {
+  ResetConfig(config);
+  std::unique_ptr<InputFile> input = platform.OpenRead(file_name);
+  if (!input) return false;
+  TextReader file(std::move(input));
+  bool ok = ConfigLoader(config, file, start_drive).Run();
+  // A read error is no end of file: what follows it was never seen.
+  return ok && !file.failed();
+}

@@ -1,0 +1,83 @@
+#include "config/ctl_reader.h"
+
+#include "config/config_messages.h"
+#include "config/lex.h"
+#include "core/console.h"
+
+bool WordIs(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool NextCtlLine(CtlReader& r, int& pos) {
+  while (WGets(r.line, r.file)) {
+    ++r.line_number;
+    int start = SkipWhitespace(r.line, 0);
+    if (static_cast<size_t>(start) >= r.line.size() || r.line[start] == ';') continue;
+    r.word_column = start;
+    pos = GetToken(r.line, r.word, start);
+    return true;
+  }
+  return false;
+}
+
+std::string ReadQuoted(CtlReader& r, int& pos) {
+  std::string value = r.word;
+  pos = ReadBraces(r.line, value, SkipWhitespace(r.line, pos), r.line_number);
+  return value;
+}
+
+std::string ReadWord(const CtlReader& r, int& pos) {
+  std::string word;
+  pos = GetToken(r.line, word, SkipWhitespace(r.line, pos));
+  return word;
+}
+
+bool QuoteFollows(const CtlReader& r, int pos) {
+  size_t at = static_cast<size_t>(SkipWhitespace(r.line, pos));
+  return at < r.line.size() && r.line[at] == '"';
+}
+
+int64_t ParseDecimal(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  if (negative) value = 0 - value;
+  return static_cast<int64_t>(value);
+}
+
+YesNo ParseYesNo(std::string_view word) {
+  if (WordIs(word, "Yes")) return YesNo::kYes;
+  if (WordIs(word, "No")) return YesNo::kNo;
+  return YesNo::kOther;
+}
+
+void ReportWrongToken(const CtlReader& r) {
+  ConsolePrint(kWrongToken, r.word.c_str(), r.line_number, r.word_column);
+}
+
+void ReportNoHandler(const CtlReader& r, size_t index) {
+  ConsolePrint(kNoHandler, static_cast<int>(index), r.word.c_str(), r.line_number);
+}
+
+bool CheckEndWord(const CtlReader& r, int pos, std::string_view what, const char* message) {
+  if (WordIs(ReadWord(r, pos), what)) return true;
+  ConsolePrint(message, r.line_number);
+  return false;
+}
+
+void ReportTooMany(const CtlReader& r, std::string_view setting, size_t limit) {
+  ConsolePrint(kTooManyEntries, r.line_number, std::string(setting).c_str(),
+               static_cast<int>(limit));
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The line loop and argument forms shared by the krvx.ctl reader and its
+// block readers. One line counter serves the whole file.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/text_file.h"
+
+struct CtlReader {
+  explicit CtlReader(TextReader& f) : file(f) {}
+  TextReader& file;
+  int line_number = 0;
+  std::string line;  // the current line, tabs expanded
+  std::string word;  // its keyword as written
+  int word_column = 0;
+};
+
+// Reads on to the next line that is neither empty nor a comment, counting
+// every line read; sets word and word_column. False at the end of the file.
+[[nodiscard]] bool NextCtlLine(CtlReader& r, int& pos);
+
+// The quoted value after pos (ReadBraces, messages naming the keyword).
+std::string ReadQuoted(CtlReader& r, int& pos);
+// The next word after pos.
+std::string ReadWord(const CtlReader& r, int& pos);
+// Whether the next non-blank character after pos is a double quote.
+bool QuoteFollows(const CtlReader& r, int pos);
+
+// Leading blanks, an optional sign, decimal digits up to the first other
+// character; no digits give 0. Wraps instead of overflowing, so the low bits
+// of the result are those of the written number.
+int64_t ParseDecimal(std::string_view text);
+
+// ASCII letters compare ignoring case.
+bool WordIs(std::string_view word, std::string_view what);
+
+enum class YesNo { kYes, kNo, kOther };
+YesNo ParseYesNo(std::string_view word);
+
+// "Wrong token" for the current keyword.
+void ReportWrongToken(const CtlReader& r);
+// "No handler" for the sentinel at index.
+void ReportNoHandler(const CtlReader& r, size_t index);
+// The word after END must be `what` (ignoring case); otherwise prints
+// message with the line number and returns false.
+[[nodiscard]] bool CheckEndWord(const CtlReader& r, int pos, std::string_view what,
+                                const char* message);
+// An entry beyond the fixed count of `setting`.
+void ReportTooMany(const CtlReader& r, std::string_view setting, size_t limit);

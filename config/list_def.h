@@ -1,0 +1,60 @@
+#pragma once
+// One LIST block: a file list to write and the rules that shape it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr size_t kMaxAreaMasks = 25;
+
+// Built by the template reader when the templates are loaded.
+struct TemplateParts;
+
+// checkFlags bits, from the first letter of each AREACHECK word.
+inline constexpr uint8_t kAreaCheckFiles = 0x01;     // F
+inline constexpr uint8_t kAreaCheckAge = 0x03;       // A
+inline constexpr uint8_t kAreaCheckOffline = 0x05;   // O
+inline constexpr uint8_t kAreaCheckNoComment = 0x08; // D
+
+struct FileAgeRule {
+  std::string mask = "*";
+  int32_t days = 0;
+};
+
+struct AreaCheckRule {
+  std::string mask = "*";
+  uint8_t check_flags = 0;
+};
+
+struct AreaTemplateRule {
+  std::string template_file;
+  std::string mask = "*";
+  std::shared_ptr<TemplateParts> parts;
+};
+
+// INCLUDE or EXCLUDE, in file order.
+struct AreaMask {
+  std::string mask;
+  bool is_include = false;
+};
+
+struct ListDef {
+  std::string output_file;
+  std::string user_name;
+  std::string system_name;
+  std::string offline;
+  std::vector<FileAgeRule> file_ages;
+  std::string week1, week2, week3, week4;
+  std::string older;
+  std::vector<AreaCheckRule> area_checks;
+  std::vector<AreaMask> area_masks;
+  std::string header_template;
+  std::string statistic_template;
+  std::string footer_template;
+  bool no_closing_banner = false;  // NO_COPYRIGHT
+  std::vector<AreaTemplateRule> area_templates;
+  std::shared_ptr<TemplateParts> header_parts;
+  std::shared_ptr<TemplateParts> statistic_parts;
+  std::shared_ptr<TemplateParts> footer_parts;
+};

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "core/platform_posix.h"
+#include "tests/support/test_platform.h"
+#include "tests/config/ctl_load.h"
+
+namespace {
+
+std::string Repeat(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(LoadConfigTest, CommentsOnlyKeepEveryDefault) {
+  CtlLoad l = LoadCtl("; krvx.ctl\n\n   \n\t\n   ; indented comment\r\n");
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "");
+  EXPECT_EQ(l.config.short_desc_read, 13);
+  EXPECT_EQ(l.config.short_desc_write, 13);
+  EXPECT_EQ(l.config.log_switches, LogSwitchTable{});
+  EXPECT_EQ(l.config.options.flags, 0);
+  EXPECT_TRUE(l.config.lists.empty());
+}
+
+TEST(LoadConfigTest, MissingFileFailsSilently) {
+  FakePlatform platform;
+  Console console(platform, false);
+  ScopedConsole scoped(console);
+  Config config;
+  config.log_file = "old.log";
+  EXPECT_FALSE(LoadConfig(config, platform, "krvx.ctl", 3));
+  EXPECT_EQ(platform.stdout_text(), "");
+  EXPECT_EQ(config.log_file, "");  // reset all the same
+}
+
+// Gives the first part of the file, then a read error.
+class BrokenReadPlatform : public FakePlatform {
+ public:
+  std::unique_ptr<InputFile> OpenRead(std::string_view) override {
+    struct Broken : InputFile {
+      bool given = false;
+      std::optional<size_t> Read(std::span<char> buffer) override {
+        if (given) return std::nullopt;
+        given = true;
+        std::string_view text = "LOG.LOGFILE \"k.log\"\n";
+        std::copy(text.begin(), text.end(), buffer.begin());
+        return text.size();
+      }
+      std::optional<uint64_t> Size() override { return 100; }
+    };
+    return std::make_unique<Broken>();
+  }
+};
+
+TEST(LoadConfigTest, ReadErrorFailsTheLoad) {
+  BrokenReadPlatform platform;
+  Console console(platform, false);
+  ScopedConsole scoped(console);
+  Config config;
+  EXPECT_FALSE(LoadConfig(config, platform, "krvx.ctl", 3));
+  EXPECT_EQ(config.log_file, "k.log");
+}
+
+struct LineCase {
+  const char* name;
+  std::string text;
+  bool ok;
+  std::string printed;
+  std::function<void(const Config&)> check;
+};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadConfigLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LoadConfigLineTest, Loads) {
+  const LineCase& c = GetParam();
+  CtlLoad l = LoadCtl(c.text);
+  EXPECT_EQ(l.ok, c.ok);
+  EXPECT_EQ(l.printed, c.printed);
+  if (c.check) c.check(l.config);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadConfigLineTest,
+    ::testing::Values(
+        LineCase{"ShortDescBelow13", "BBS.SHORTDESC 12\n", false,
+                 "[ERROR] line 1: BBS.SHORTDESC must be equal to 13 or more!\n",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.short_desc_read, 12);
+                   EXPECT_EQ(c.short_desc_write, 12);
+                 }},
+        LineCase{"ShortDescLowByteCounts", "BBS.SHORTDESC 269\n", true, "",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.short_desc_read, 13);
+                   EXPECT_EQ(c.short_desc_write, 13);
+                 }},
+        LineCase{"ShortDescReadBelow13", "\nBBS.SHORTDESC.READ 5\n", false,
+                 "[ERROR] line 2: BBS.SHORTDESC.READ must be equal to 13 or more!\n",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.short_desc_read, 5);
+                   EXPECT_EQ(c.short_desc_write, 13);
+                 }},
+        LineCase{"ShortDescWriteNoDigits", "BBS.SHORTDESC.WRITE many\n", false,
+                 "[ERROR] line 1: BBS.SHORTDESC.WRITE must be equal to 13 or more!\n",
+                 [](const Config& c) { EXPECT_EQ(c.short_desc_write, 0); }},
+        LineCase{"ShortDescTrailingText", "BBS.SHORTDESC.WRITE 20cols wide\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.short_desc_write, 20); }},
+        LineCase{"LongDescBoth", "BBS.LONGDESC 31\nBBS.LONGDESC.WRITE 0\n", true, "",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.long_desc_read, 31);
+                   EXPECT_EQ(c.long_desc_write, 0);
+                 }},
+        LineCase{"DlcLengthLow8Bits", "BBS.DLC.LENGTH 258\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.dlc_length, 2); }},
+        LineCase{"DlcLengthNegative", "BBS.DLC.LENGTH -1\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.dlc_length, 255); }},
+        LineCase{"DlcCharacters", "BBS.DLC.START    [\nBBS.DLC.END ]x\nBBS.DLC.SUPPORT yes\n"
+                                  "BBS.DLC.ZEROED NO\n",
+                 true, "",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.dlc_start, '[');
+                   EXPECT_EQ(c.dlc_end, ']');
+                   EXPECT_TRUE(c.dlc_support);
+                   EXPECT_FALSE(c.dlc_zeroed);
+                 }},
+        LineCase{"DlcStartAtLineEnd", "BBS.DLC.START\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.dlc_start, '\0'); }},
+        LineCase{"DumbDriveWrongWord", "LOG.DUMBDRIVE Maybe\n", false,
+                 "[ERROR] 12 (LOG.DUMBDRIVE), line 1 : definition wrong\n",
+                 [](const Config& c) { EXPECT_FALSE(c.dumb_drive); }},
+        LineCase{"DumbDriveMissingWord", "LOG.DUMBDRIVE Yes\nLOG.DUMBDRIVE\n", false,
+                 "[ERROR] 12 (LOG.DUMBDRIVE), line 2 : definition wrong\n",
+                 [](const Config& c) { EXPECT_TRUE(c.dumb_drive); }},
+        LineCase{"DlcSupportWrongWord", "BBS.DLC.SUPPORT on\n", false,
+                 "[ERROR] 25 (BBS.DLC.SUPPORT), line 1 : definition wrong\n", nullptr},
+        LineCase{"DlcZeroedWrongWord", "BBS.DLC.ZEROED Yess\n", false,
+                 "[ERROR] 29 (BBS.DLC.ZEROED), line 1 : definition wrong\n", nullptr},
+        LineCase{"UnknownKeyword", "LOG.LOGFILE \"a.log\"\n   LOG.LOGFILES \"b.log\"\n", false,
+                 "[ERROR] Wrong token \"LOG.LOGFILES\" in line 2,col 3\n",
+                 [](const Config& c) { EXPECT_EQ(c.log_file, "a.log"); }},
+        LineCase{"EndAtTopLevel", "END LIST\n", false,
+                 "[ERROR] Wrong token \"END\" in line 1,col 0\n", nullptr},
+        LineCase{"Sentinel", "D_U_M_M_Y\nLOG.LOGFILE \"a.log\"\n", true,
+                 "[ERROR] No handler for token 49 (D_U_M_M_Y), line 1\n",
+                 [](const Config& c) { EXPECT_EQ(c.log_file, "a.log"); }},
+        LineCase{"LowerCaseKeyword", "log.logfile \"korvex.log\"\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.log_file, "korvex.log"); }},
+        LineCase{"QuotedTrailingWordsIgnored", "CTL.FILEAREA_CTL \"c:\\max\\filearea.ctl\" x y\n",
+                 true, "",
+                 [](const Config& c) { EXPECT_EQ(c.file_area_ctl, "c:\\max\\filearea.ctl"); }},
+        LineCase{"QuotedMissing", "LOG.LOGFILE korvex.log\n", true,
+                 "[ERROR] No definition for LOG.LOGFILE in line 1\n",
+                 [](const Config& c) { EXPECT_EQ(c.log_file, ""); }},
+        LineCase{"QuotedUnterminated", "bbs.files_bbs \"files.bbs\n", true,
+                 "[ERROR] No closing brace in bbs.files_bbs definition",
+                 [](const Config& c) { EXPECT_EQ(c.files_bbs_name, "files.bbs"); }},
+        LineCase{"TabInsideValue", "TPL.FILE_ID_DIZ \"a\tb\"\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.tpl_file_id_diz, "a      b"); }},
+        LineCase{"LastPlainValueWins", "LOG.LOGFILE \"a.log\"\nLOG.LOGFILE \"b.log\"\n", true, "",
+                 [](const Config& c) { EXPECT_EQ(c.log_file, "b.log"); }},
+        LineCase{"FileBaseSetsOption", "LST.FILEBASE \"files.dat\"\n", true, "",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.list_defaults.file_base, "files.dat");
+                   EXPECT_EQ(c.options.flags, kOptFileBase);
+                 }},
+        LineCase{"ListDefaults",
+                 "LST.USERNAME \"Sysop\"\nLST.SYSTEMNAME \"Board\"\nLST.WEEK1 \"1\"\n"
+                 "LST.WEEK2 \"2\"\nLST.WEEK3 \"3\"\nLST.WEEK4 \"4\"\nLST.OLDER \"old\"\n"
+                 "LST.OFFLINE \"gone\"\n",
+                 true, "",
+                 [](const Config& c) {
+                   const ListDefaults& d = c.list_defaults;
+                   EXPECT_EQ(d.user_name, "Sysop");
+                   EXPECT_EQ(d.system_name, "Board");
+                   EXPECT_EQ(d.week1 + d.week2 + d.week3 + d.week4, "1234");
+                   EXPECT_EQ(d.older, "old");
+                   EXPECT_EQ(d.offline, "gone");
+                 }},
+        LineCase{"DescKillInFileOrder",
+                 "BBS.DESC_KILL \"one\"\nBBS.DESC_KILL \"two\"\nBBS.DESC_KILL \"three\"\n",
+                 true, "",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.desc_kill, (std::vector<std::string>{"one", "two", "three"}));
+                 }},
+        LineCase{"ChangePathPairs",
+                 "CTL.CHANGEPATH \"C:\\MAX\\\" \"/srv/max/\"\nCTL.CHANGEPATH \"D:\\\" \"E:\\\"\n",
+                 true, "",
+                 [](const Config& c) {
+                   ASSERT_EQ(c.change_paths.size(), 2u);
+                   EXPECT_EQ(c.change_paths[0].first, "C:\\MAX\\");
+                   EXPECT_EQ(c.change_paths[0].second, "/srv/max/");
+                   EXPECT_EQ(c.change_paths[1].second, "E:\\");
+                 }},
+        LineCase{"ChangePathWithoutReplacement", "CTL.CHANGEPATH \"C:\\MAX\\\"\n", true,
+                 "[ERROR] No definition for CTL.CHANGEPATH in line 1\n",
+                 [](const Config& c) {
+                   ASSERT_EQ(c.change_paths.size(), 1u);
+                   EXPECT_EQ(c.change_paths[0].second, "");
+                 }},
+        LineCase{"NoDescMacroErrorOnlyPrints",
+                 "; default lines\nBBS.NO_DESC \"$(DATE)x$(FOO)\"\nBBS.NO_DESC \"plain\"\n", true,
+                 ":error, wrong $(FOO) macro in line 2,col 7\n",
+                 [](const Config& c) {
+                   ASSERT_EQ(c.no_desc_lines.size(), 2u);
+                   EXPECT_EQ(c.no_desc_lines[0].text, "$(DATE)x$(FOO)");
+                   EXPECT_EQ(c.no_desc_lines[0].nodes,
+                             (std::vector<MacroNode>{{0, 0, kMacroDate}, {7, 1, 0}}));
+                   EXPECT_EQ(c.no_desc_lines[1].text, "plain");
+                 }},
+        LineCase{"FailedLoadKeepsWhatWasRead",
+                 "BBS.SHORTDESC 10\nWHAT\nLOG.LOGFILE \"x.log\"\nLOG.DUMBDRIVE yes\n", false,
+                 "[ERROR] line 1: BBS.SHORTDESC must be equal to 13 or more!\n"
+                 "[ERROR] Wrong token \"WHAT\" in line 2,col 0\n",
+                 [](const Config& c) {
+                   EXPECT_EQ(c.log_file, "x.log");
+                   EXPECT_TRUE(c.dumb_drive);
+                 }}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(LoadConfigTest, ModuleSwitchesPlusMinus) {
+  CtlLoad l = LoadCtl("LOG.MODULE.READZIP + - + - + - + - + - + -\n");
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "");
+  LogSwitchTable expected{};
+  for (int level = 0; level < 6; ++level) expected[kModReadZip][level] = 1;
+  EXPECT_EQ(l.config.log_switches, expected);
+}
+
+TEST(LoadConfigTest, ModuleSwitchesOnlyFirstCharacterCounts) {
+  // Level 0: screen only; level 3: file only.
+  CtlLoad l = LoadCtl("log.module.korvex -x +on -- --  - - +yes -no -   - + +\n");
+  EXPECT_TRUE(l.ok);
+  const LogSwitches& s = l.config.log_switches[kModKorvex];
+  EXPECT_EQ(s[0], 0);
+  EXPECT_EQ(s[8], 1);
+  EXPECT_EQ(s[3], 1);
+  EXPECT_EQ(s[11], 0);
+  EXPECT_EQ(s[5], 1);
+  EXPECT_EQ(s[13], 1);
+}
+
+TEST(LoadConfigTest, ModuleSwitchesTenWordsReportTheLastPair) {
+  CtlLoad l = LoadCtl("LOG.MODULE.WRITELST + + + + + + + + + + + +\n"
+                      "LOG.MODULE.WRITELST - - - - - - - - - -\n");
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.printed,
+            "[ERROR] 11 (LOG.MODULE.WRITELST), line 2, EVENT 5 : '+' or '-' only, please\n"
+            "[ERROR] 11 (LOG.MODULE.WRITELST), line 2 : '+' or '-' only, please\n");
+  const LogSwitches& s = l.config.log_switches[kModWriteLst];
+  EXPECT_EQ(s[4], 0);
+  EXPECT_EQ(s[5], 1);  // unchanged by the bad words
+  EXPECT_EQ(s[13], 1);
+}
+
+TEST(LoadConfigTest, ModuleSwitchesBadWordInTheMiddle) {
+  CtlLoad l = LoadCtl("LOG.MODULE.READBBS + + * + + + + + + + + +\n");
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.printed,
+            "[ERROR] 6 (LOG.MODULE.READBBS), line 1, EVENT 1 : '+' or '-' only, please\n");
+  const LogSwitches& s = l.config.log_switches[kModReadBbs];
+  EXPECT_EQ(s[1], 0);
+  EXPECT_EQ(s[9], 1);
+}
+
+struct TmpDirCase {
+  const char* name;
+  std::string lines;
+  int start_drive;
+  int drive;
+  std::string path;
+};
+void PrintTo(const TmpDirCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadConfigTmpDirTest : public ::testing::TestWithParam<TmpDirCase> {};
+
+TEST_P(LoadConfigTmpDirTest, SplitsDriveAndPath) {
+  const TmpDirCase& c = GetParam();
+  CtlLoad l = LoadCtl(c.lines, c.start_drive);
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.config.tmp_drive, c.drive);
+  EXPECT_EQ(l.config.tmp_path, c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadConfigTmpDirTest,
+    ::testing::Values(
+        TmpDirCase{"StartDriveIsNoChange", "ARC.TMP_DIR \"D:\\TEMP\\\"\n", 4, 0, "\\TEMP"},
+        TmpDirCase{"OtherDrive", "ARC.TMP_DIR \"D:\\TEMP\\\"\n", 3, 4, "\\TEMP"},
+        TmpDirCase{"LowerCaseLetter", "ARC.TMP_DIR \"d:\\temp\"\n", 3, 4, "\\temp"},
+        TmpDirCase{"DriveC", "ARC.TMP_DIR \"C:\\TEMP\\\"\n", 3, 0, "\\TEMP"},
+        TmpDirCase{"DriveRoot", "ARC.TMP_DIR \"C:\\\"\n", 3, 0, ""},
+        TmpDirCase{"NoDriveKeepsTheDrive", "ARC.TMP_DIR \"D:\\X\"\nARC.TMP_DIR \"TEMP\"\n", 3, 4,
+                   "TEMP"},
+        TmpDirCase{"LoneBackslash", "ARC.TMP_DIR \"\\\"\n", 3, 0, ""},
+        TmpDirCase{"OneBackslashRemoved", "ARC.TMP_DIR \"\\TMP\\\\\"\n", 3, 0, "\\TMP\\"},
+        TmpDirCase{"UnixStyle", "ARC.TMP_DIR \"/tmp/korvex/\"\n", 3, 0, "/tmp/korvex"},
+        TmpDirCase{"UnixStyleWithDrive", "ARC.TMP_DIR \"C:/tmp/\"\n", 3, 0, "/tmp"}),
+    [](const ::testing::TestParamInfo<TmpDirCase>& info) { return info.param.name; });
+
+TEST(LoadConfigTest, TmpDirKeepsTheValueAsWritten) {
+  CtlLoad l = LoadCtl("ARC.TMP_DIR \"D:\\TEMP\\\"\n");
+  EXPECT_EQ(l.config.tmp_dir, "D:\\TEMP\\");
+}
+
+struct LimitCase {
+  const char* name;
+  std::string line;  // repeated one more time than the limit allows
+  size_t limit;
+  std::string keyword;
+  std::function<size_t(const Config&)> count;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadConfigLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LoadConfigLimitTest, RefusesTheEntryPastTheLimit) {
+  const LimitCase& c = GetParam();
+  int lines = static_cast<int>(c.limit) + 1;
+  CtlLoad l = LoadCtl(Repeat(c.line, lines) + "LOG.LOGFILE \"after.log\"\n");
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] line " + std::to_string(lines) + ": " + c.keyword +
+                           " ignored, at most " + std::to_string(c.limit) + " allowed\n");
+  EXPECT_EQ(c.count(l.config), c.limit);
+  EXPECT_EQ(l.config.log_file, "after.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadConfigLimitTest,
+    ::testing::Values(
+        LimitCase{"ChangePath", "CTL.CHANGEPATH \"a\" \"b\"\n", 10, "CTL.CHANGEPATH",
+                  [](const Config& c) { return c.change_paths.size(); }},
+        LimitCase{"FileIdDiz", "ARC.FILE_ID_DIZ \"FILE_ID.DIZ\"\n", 5, "ARC.FILE_ID_DIZ",
+                  [](const Config& c) { return c.desc_file_names.size(); }},
+        LimitCase{"FilesIgnore", "BBS.FILES_IGNORE \"*.BAK\"\n", 15, "BBS.FILES_IGNORE",
+                  [](const Config& c) { return c.files_ignore.size(); }},
+        LimitCase{"NoDescFile", "BBS.NO_DESC_FILE \"*.TIC\"\n", 10, "BBS.NO_DESC_FILE",
+                  [](const Config& c) { return c.no_desc_files.size(); }},
+        LimitCase{"DescKill", "BBS.DESC_KILL \"x\"\n", 30, "BBS.DESC_KILL",
+                  [](const Config& c) { return c.desc_kill.size(); }},
+        LimitCase{"Redescript", "BBS.REDESCRIPT \"*.ZIP\"\n", 15, "BBS.REDESCRIPT",
+                  [](const Config& c) { return c.redescript.size(); }},
+        LimitCase{"DescIgnore", "LST.DESC_IGNORE \"x\"\n", 5, "LST.DESC_IGNORE",
+                  [](const Config& c) { return c.list_defaults.desc_ignore.size(); }}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+TEST(LoadConfigTest, ResetForgetsAnEarlierLoad) {
+  CtlLoad l = LoadCtl("BBS.SHORTDESC 40\nLOG.MODULE.KORVEX + + + + + + + + + + + +\n"
+                      "LST.FILEBASE \"f.dat\"\nBBS.WRAP \"*\"\nEND WRAP\n");
+  ASSERT_TRUE(l.ok);
+  l.config.current_wrap = &l.config.wrap_defs[0];
+  l.config.current_list = 1;
+  ResetConfig(l.config);
+  EXPECT_EQ(l.config.short_desc_read, 13);
+  EXPECT_EQ(l.config.short_desc_write, 13);
+  EXPECT_EQ(l.config.log_switches, LogSwitchTable{});
+  EXPECT_EQ(l.config.options.flags, 0);
+  EXPECT_TRUE(l.config.wrap_defs.empty());
+  EXPECT_EQ(l.config.current_wrap, nullptr);
+  EXPECT_EQ(l.config.current_list, 0);
+}
+
+TEST(LoadConfigTest, LineCounterRunsThroughBlocks) {
+  CtlLoad l = LoadCtl(
+      "ARC.ZIP\n"
+      "  NO_DESC \"x\"\n"
+      "END ARC\n"
+      "BBS.WRAP \"*\"\n"
+      "  WRAP_LEN 45\n"
+      "END WRAP\n"
+      "LIST \"all.txt\"\n"
+      "END LIST\n"
+      "ARC.EXTERNAL ARJ\n"
+      "  IDENT 0,60EA\n"
+      "END ARC\n"
+      "BBS.AUTOUUE_HDR \"*\"\n"
+      "END AUTOUUE\n"
+      "BOGUS\n");
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] Wrong token \"BOGUS\" in line 14,col 0\n");
+}
+
+TEST(LoadConfigTest, ExternalBlockPastTheLimitIsReadAndDropped) {
+  std::string text = Repeat("ARC.EXTERNAL ARJ\nIDENT 0,60EA\nEND ARC\n", 50);
+  text += "ARC.EXTERNAL LHA\nIDENT 2,2D6C68\nEND ARC\nLOG.LOGFILE \"x.log\"\n";
+  CtlLoad l = LoadCtl(text);
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] line 151: ARC.EXTERNAL ignored, at most 50 allowed\n");
+  ASSERT_EQ(l.config.external_defs.size(), 50u);
+  EXPECT_EQ(l.config.external_defs.back().name, "ARJ");
+  EXPECT_EQ(l.config.log_file, "x.log");
+}
+
+TEST(LoadConfigTest, ListBlockPastTheLimitIsReadAndDropped) {
+  std::string text = Repeat("LIST \"a.txt\"\nEND LIST\n", 10);
+  text += "LIST \"b.txt\"\nHEADER \"h.tpl\"\nEND LIST\n";
+  CtlLoad l = LoadCtl(text);
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] line 21: LIST ignored, at most 10 allowed\n");
+  ASSERT_EQ(l.config.lists.size(), 10u);
+  EXPECT_EQ(l.config.lists.back().output_file, "a.txt");
+}
+
+// The example board's file, read from the disk as a user would.
+TEST(LoadConfigTest, ExampleBoardLoads) {
+  PosixPlatform disk;
+  StdoutCapturePlatform out;
+  Console console(out, false);
+  ScopedConsole scoped(console);
+  Config config;
+  ASSERT_TRUE(LoadConfig(config, disk, KORVEX_SOURCE_DIR "/examples/board/krvx.ctl", 3));
+  EXPECT_EQ(out.stdout_text(), "");
+  EXPECT_EQ(config.file_area_ctl, "filearea.ctl");
+  EXPECT_EQ(config.tmp_path, "tmp");
+  EXPECT_EQ(config.log_switches[kModWriteLst][3], 1);
+  EXPECT_EQ(config.log_switches[kModWriteLst][11], 1);
+  EXPECT_EQ(config.log_switches[kModReadZip][11], 0);
+  EXPECT_EQ(config.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
+  EXPECT_EQ(config.dlc_start, '[');
+  EXPECT_EQ(config.list_defaults.offline, "offline");
+}
+
+}  // namespace
