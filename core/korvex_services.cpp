@@ -1,6 +1,10 @@
 #include "core/korvex_services.h"
 
+#include "areas/files_bbs.h"
+#include "config/config_dump.h"
+#include "config/filearea_reader.h"
 #include "core/korvex_messages.h"
+#include "core/memory_tally.h"
 
 KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build)
     : platform_(platform), console_(console) {
@@ -21,14 +25,20 @@ bool KorvexServices::NotBuiltYet(const char* what) {
   return false;
 }
 
-void KorvexServices::ResetConfig() { ::ResetConfig(config_); }
+void KorvexServices::ResetConfig() {
+  ::ResetConfig(config_);
+  areas_ = AreaSet();
+}
 
 bool KorvexServices::LoadConfig(std::string_view file_name) {
   return ::LoadConfig(config_, platform_, file_name, start_drive_);
 }
-bool KorvexServices::LoadFileAreas() { return NotBuiltYet("the filearea.ctl reader"); }
+bool KorvexServices::LoadFileAreas() {
+  FileAreaSettings settings{config_.file_area_ctl, config_.change_paths, config_.files_bbs_name};
+  return ::LoadFileAreas(settings, platform_, ProgramMemoryTally(), areas_);
+}
 bool KorvexServices::LoadTemplates() { return NotBuiltYet("the template reader"); }
-void KorvexServices::WriteDump() { (void)NotBuiltYet("the configuration dump"); }
+void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }
 bool KorvexServices::LoadDatabase() { return NotBuiltYet("the file database"); }
 bool KorvexServices::WriteDatabase() { return NotBuiltYet("the file database"); }
 bool KorvexServices::RestoreBackup(std::string_view) { return NotBuiltYet("RESTORE"); }
@@ -36,5 +46,17 @@ bool KorvexServices::ScanFileList() { return NotBuiltYet("the FILELIST scan"); }
 bool KorvexServices::ScanUpdate(const std::vector<std::string>&) {
   return NotBuiltYet("the UPDATE scan");
 }
-bool KorvexServices::WriteFilesBbs(size_t) { return NotBuiltYet("the FILES.BBS writer"); }
+bool KorvexServices::WriteFilesBbs(size_t area) {
+  return ::WriteFilesBbs(platform_, *areas_.table()[area], config_);
+}
+
+bool KorvexServices::AreaHasWriteBbs(size_t area) {
+  return (areas_.table()[area]->maint_flags & kMaintWriteBbs) != 0;
+}
+
+bool KorvexServices::AreaIsNoNew(size_t area) {
+  return (areas_.table()[area]->type_flags & kTypeNoNew) != 0;
+}
+
+uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }
 bool KorvexServices::WriteFileList(size_t) { return NotBuiltYet("the file list writer"); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/file_area.h"
 #include "config/config.h"
 #include "core/console.h"
 #include "core/mode_services.h"
@@ -38,14 +39,14 @@ class KorvexServices : public ModeServices {
   bool RestoreBackup(std::string_view database_path) override;
   bool ScanFileList() override;
   bool ScanUpdate(const std::vector<std::string>& area_names) override;
-  size_t AreaCount() override { return 0; }
-  bool AreaHasWriteBbs(size_t) override { return false; }
-  bool AreaIsNoNew(size_t) override { return false; }
+  size_t AreaCount() override { return areas_.table().size(); }
+  bool AreaHasWriteBbs(size_t area) override;
+  bool AreaIsNoNew(size_t area) override;
   bool WriteFilesBbs(size_t area) override;
   size_t ListCount() override { return 0; }
   std::string ListFileName(size_t) override { return std::string(); }
   bool WriteFileList(size_t list) override;
-  uint32_t MemoryTotal() override { return 0; }
+  uint32_t MemoryTotal() override;
   StatusScreen& screen() override { return *screen_; }
 
  private:
@@ -54,6 +55,8 @@ class KorvexServices : public ModeServices {
   Platform& platform_;
   Console& console_;
   Config config_;
+  // Live to the end of the mode; the next mode starts afresh.
+  AreaSet areas_;
   StartupTexts startup_;
   int start_drive_ = 3;
   std::string start_directory_;

@@ -1,0 +1,22 @@
+#pragma once
+// FILES.BBS: the reader that turns its text into an area's records, and the
+// writer that puts them back.
+
+#include "areas/file_area.h"
+#include "config/config.h"
+#include "config/lex.h"
+#include "core/memory_tally.h"
+#include "core/platform.h"
+
+// Replaces area.records with the records of text, read from its read
+// position to its end.
+void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTally& tally);
+
+// The temporary and backup paths beside a list: FILES.BB$ and FILES.Bak.
+std::string FilesBbsTempPath(std::string_view list_path);
+std::string FilesBbsBackupPath(std::string_view list_path);
+
+// Writes area.records as its FILES.BBS through a temporary file; the old list
+// becomes the backup copy. False, with the old list untouched, when the new
+// one could not be written whole.
+[[nodiscard]] bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config);

@@ -1,0 +1,11 @@
+#pragma once
+
+inline constexpr char kBbsAcceptedFile[] = "    %s";
+
+inline constexpr char kBbsWriteOpenFailed[] = "  could not write-open file";
+inline constexpr char kBbsWritingFile[] = "  %s";
+// Our own: the Part's writer did not see these failures.
+inline constexpr char kBbsBadListPath[] = "  no FILES.BBS path for this area";
+inline constexpr char kBbsWriteFailed[] = "  could not write %s (%s), the old list is kept";
+inline constexpr char kBbsReplaceFailed[] = "  could not put %s in place, the old list is kept";
+inline constexpr char kBbsBackupFailed[] = "  could not keep the previous list as %s";

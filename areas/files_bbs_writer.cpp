@@ -1,0 +1,111 @@
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "areas/files_bbs.h"
+#include "areas/files_bbs_messages.h"
+#include "core/log.h"
+
+std::string FilesBbsTempPath(std::string_view list_path) {
+  std::string path(list_path);
+  if (!path.empty()) path.back() = '$';
+  return path;
+}
+
+std::string FilesBbsBackupPath(std::string_view list_path) {
+  std::string path(list_path);
+  if (path.size() >= 2) path.replace(path.size() - 2, 2, "ak");
+  return path;
+}
+
+namespace {
+
+// The text of one area's list, CR LF added by the text writer.
+std::string FormatRecords(const FileArea& area, const Config& config) {
+  const int name_width = config.short_desc_write > 0 ? config.short_desc_write - 1 : 0;
+  const std::string indent(config.long_desc_write, ' ');
+  std::string out;
+  char buffer[64];
+  for (const FileRecord& record : area.records) {
+    if (IsCommentBlock(record)) {
+      for (const DescLine& line : record.lines) {
+        out += line.text;
+        out += '\n';
+      }
+      continue;
+    }
+    lprintf(kModWriteLst, kLevelTrace, kBbsWritingFile, record.name.c_str());
+    std::string_view name = record.name.view();
+    out += name;
+    if (name.size() < static_cast<size_t>(name_width)) out.append(name_width - name.size(), ' ');
+    if (config.dlc_support) {
+      // A name that fills its field would run into the counter and be read
+      // back as a comment line.
+      if (name.size() >= static_cast<size_t>(name_width)) out += ' ';
+      std::snprintf(buffer, sizeof buffer, config.dlc_zeroed ? "%0*u" : "%*u",
+                    static_cast<int>(config.dlc_length), static_cast<unsigned>(record.downloads));
+      if (config.dlc_start) out += config.dlc_start;
+      out += buffer;
+      if (config.dlc_end) out += config.dlc_end;
+    }
+    bool first = true;
+    for (const DescLine& line : record.lines) {
+      out += first ? " " : indent;
+      out += line.text;
+      out += '\n';
+      first = false;
+    }
+    if (first) out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
+  const std::string& list_path = area.list_path;
+  if (list_path.size() < 2) {
+    lprintf(kModWriteLst, kLevelWarning, kBbsBadListPath);
+    return false;
+  }
+  const std::string temp_path = FilesBbsTempPath(list_path);
+  const std::string backup_path = FilesBbsBackupPath(list_path);
+
+  std::unique_ptr<OutputFile> file = platform.OpenWrite(temp_path, WriteMode::kTruncate);
+  if (!file) {
+    lprintf(kModWriteLst, kLevelWarning, kBbsWriteOpenFailed);
+    return false;
+  }
+  std::string text = FormatRecords(area, config);
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  bool ok = file->Write(crlf) && file->Sync();
+  std::string why = file->ErrorText();
+  if (!file->Close()) ok = false;
+  if (!ok) {
+    if (why.empty()) why = file->ErrorText();
+    lprintf(kModWriteLst, kLevelError, kBbsWriteFailed, temp_path.c_str(), why.c_str());
+    (void)platform.RemoveFile(temp_path);
+    return false;
+  }
+
+  // The old list stays under its name until the new one replaces it.
+  if (platform.FileExists(list_path) && !platform.LinkOrCopy(list_path, backup_path)) {
+    lprintf(kModWriteLst, kLevelWarning, kBbsBackupFailed, backup_path.c_str());
+  }
+  if (!platform.RenameFile(temp_path, list_path)) {
+    lprintf(kModWriteLst, kLevelError, kBbsReplaceFailed, list_path.c_str());
+    (void)platform.RemoveFile(temp_path);
+    return false;
+  }
+  area.list_size = static_cast<uint32_t>(crlf.size());
+  if (std::optional<DosDateTime> when = platform.GetFileTime(list_path)) {
+    area.list_date = when->date;
+    area.list_time = when->time;
+  }
+  return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// CONFIG's dump of what the loads understood, to "$debug$.dmp".
+
+#include <vector>
+
+#include "areas/file_area.h"
+#include "config/config.h"
+#include "core/platform.h"
+
+inline constexpr char kDumpFileName[] = "$debug$.dmp";
+
+// Written with bare LF line ends; nothing is written when the file cannot be
+// created.
+void WriteConfigDump(Platform& platform, const Config& config,
+                     const std::vector<FileArea*>& areas);

@@ -1,0 +1,277 @@
+#include "areas/files_bbs.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/platform_posix.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A record as "NAME|downloads|line1|line2..."; comment blocks as "-|line|...".
+std::vector<std::string> Describe(const FileArea& area) {
+  std::vector<std::string> out;
+  for (const FileRecord& r : area.records) {
+    std::string s(r.name.view());
+    if (!IsCommentBlock(r)) s += "|" + std::to_string(r.downloads);
+    for (const DescLine& line : r.lines) s += "|" + line.text;
+    out.push_back(s);
+  }
+  return out;
+}
+
+Config CountersConfig() {
+  Config c;
+  ResetConfig(c);
+  c.dlc_start = '[';
+  c.dlc_end = ']';
+  c.dlc_length = 2;
+  return c;
+}
+
+std::vector<std::string> Read(const std::string& text, const Config& config) {
+  FileArea area;
+  MemoryTally tally;
+  MemText mem{text.data(), static_cast<uint32_t>(text.size()), 0};
+  ReadFilesBbs(mem, area, config, tally);
+  EXPECT_EQ(mem.pos, mem.size);
+  return Describe(area);
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> records;
+};
+
+class FilesBbsReaderTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(FilesBbsReaderTest, Reads) {
+  Config config = CountersConfig();
+  config.desc_kill = {"KILL ME"};
+  config.files_ignore = {"*.BAK"};
+  config.long_desc_read = 31;
+  EXPECT_EQ(Read(GetParam().text, config), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FilesBbsReaderTest,
+    ::testing::Values(
+        ReadCase{"PaddedName", "FOO.ZIP      Some text\r\n", {"FOO.ZIP|0|Some text"}},
+        ReadCase{"ShortPad", "A.ZIP   Text\r\n", {"A.ZIP|0|Text"}},
+        ReadCase{"LateDescriptionKeepsBlanks", "A.ZIP               Text\r\n",
+                 {"A.ZIP|0|       Text"}},
+        ReadCase{"FlagWord", "foo.zip /b Free file\n", {"FOO.ZIP|0|Free file"}},
+        ReadCase{"Counter", "FOO.ZIP [ 5] Text\n", {"FOO.ZIP|5|Text"}},
+        ReadCase{"LongCounter", "FOO.ZIP [123] Text\n", {"FOO.ZIP|123|Text"}},
+        ReadCase{"EmptyBrackets", "FOO.ZIP [] Text\n", {"FOO.ZIP|0|[] Text"}},
+        ReadCase{"TooWide", "FOO.ZIP [12345678] Text\n", {"FOO.ZIP|0|[12345678] Text"}},
+        ReadCase{"NotDigits", "FOO.ZIP [1a] Text\n", {"FOO.ZIP|0|[1a] Text"}},
+        ReadCase{"FourteenCharacterWordIsComment", "ABCDEFGHIJ.ZIP text\n",
+                 {"-|ABCDEFGHIJ.ZIP text"}},
+        ReadCase{"NameOnly", "FOO.ZIP\n", {"FOO.ZIP|0"}},
+        ReadCase{"BlankBeforeComment", "A.ZIP one\n\n---- Games ----\n",
+                 {"A.ZIP|0|one", "-||---- Games ----"}},
+        ReadCase{"LeadingEmptyLines", "\n\nA.ZIP x\n", {"-||", "A.ZIP|0|x"}},
+        ReadCase{"KilledFirstLine", "A.ZIP KILL ME\n  real one\n", {"A.ZIP|0|real one"}},
+        ReadCase{"KilledContinuation", "A.ZIP one\n kill me\n two\n", {"A.ZIP|0|one|two"}},
+        ReadCase{"IgnoredFileSkipsItsLines", "A.ZIP one\nOLD.BAK gone\n more gone\nB.ZIP two\n",
+                 {"A.ZIP|0|one", "B.ZIP|0|two"}},
+        ReadCase{"SkipOutlivesComment", "OLD.BAK x\n-- rule\n\n  lost\nB.ZIP y\n",
+                 {"-|-- rule", "B.ZIP|0|y"}},
+        ReadCase{"BlankLinesBetweenFilesVanish", "A.ZIP one\n\n\nB.ZIP two\n",
+                 {"A.ZIP|0|one", "B.ZIP|0|two"}},
+        ReadCase{"CommentKeepsItsBlankLines", "-- head\n\n\nA.ZIP x\n", {"-|-- head||", "A.ZIP|0|x"}},
+        ReadCase{"BareCrLineEnds", "A.ZIP one\r two\rB.ZIP x\r", {"A.ZIP|0|one|two", "B.ZIP|0|x"}},
+        ReadCase{"Tabs", "A.ZIP\tone\n\ttwo\n", {"A.ZIP|0|one|two"}},
+        ReadCase{"EmptyText", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FilesBbsReaderColumns, NameReachingTheColumnKeepsNoLeadingBlank) {
+  Config config = CountersConfig();
+  EXPECT_EQ(Read("THIRTEEN1.ZIP desc\n", config),
+            (std::vector<std::string>{"THIRTEEN1.ZIP|0|desc"}));
+  EXPECT_EQ(Read("THIRTEEN1.ZIP [07] desc\n", config),
+            (std::vector<std::string>{"THIRTEEN1.ZIP|7|desc"}));
+}
+
+TEST(FilesBbsReaderColumns, LongDescReadLimitsTheBlanksRemoved) {
+  Config config = CountersConfig();
+  std::string text = "A.ZIP one\n" + std::string(40, ' ') + "two\n";
+  config.long_desc_read = 0;
+  EXPECT_EQ(Read(text, config), (std::vector<std::string>{"A.ZIP|0|one|" + std::string(40, ' ') + "two"}));
+  config.long_desc_read = 31;
+  EXPECT_EQ(Read(text, config), (std::vector<std::string>{"A.ZIP|0|one|" + std::string(9, ' ') + "two"}));
+}
+
+// Written form.
+class FilesBbsWriterTest : public ::testing::Test {
+ protected:
+  FilesBbsWriterTest() {
+    ResetConfig(config_);
+    area_.list_path = "C:\\FILES\\FILES.BBS";
+  }
+  FileRecord& File(const std::string& name, uint16_t downloads, std::vector<std::string> lines) {
+    FileRecord& r = AppendRecord(area_.records, tally_);
+    EXPECT_TRUE(r.name.Set(name));
+    r.downloads = downloads;
+    for (const std::string& l : lines) AppendLine(r.lines, l, tally_);
+    return r;
+  }
+  std::string Write() {
+    EXPECT_TRUE(WriteFilesBbs(platform_, area_, config_));
+    return platform_.Content("C:\\FILES\\FILES.BBS").value_or("<none>");
+  }
+  FakePlatform platform_;
+  Config config_;
+  FileArea area_;
+  MemoryTally tally_;
+};
+
+TEST_F(FilesBbsWriterTest, DefaultsPadTheNameAndStartFurtherLinesAtColumnZero) {
+  File("FOO.ZIP", 0, {"first", "second"});
+  File("BAR.ZIP", 0, {});
+  EXPECT_EQ(Write(), "FOO.ZIP      first\r\nsecond\r\nBAR.ZIP     \r\n");
+  EXPECT_EQ(area_.list_size, 42u);
+}
+
+TEST_F(FilesBbsWriterTest, CounterFormats) {
+  config_.dlc_support = true;
+  config_.dlc_start = '[';
+  config_.dlc_end = ']';
+  config_.dlc_length = 2;
+  config_.long_desc_write = 4;
+  config_.dlc_zeroed = true;
+  File("FOO.ZIP", 7, {"a", "b"});
+  File("BIG.ZIP", 123, {"c"});
+  EXPECT_EQ(Write(), "FOO.ZIP     [07] a\r\n    b\r\nBIG.ZIP     [123] c\r\n");
+  area_.records.clear();
+  config_.dlc_zeroed = false;
+  File("FOO.ZIP", 7, {"a"});
+  EXPECT_EQ(Write(), "FOO.ZIP     [ 7] a\r\n");
+}
+
+TEST_F(FilesBbsWriterTest, FullWidthNameKeepsABlankBeforeTheCounter) {
+  config_.dlc_support = true;
+  config_.dlc_start = '[';
+  config_.dlc_end = ']';
+  config_.dlc_length = 2;
+  config_.dlc_zeroed = true;
+  File("FOO12345.ZIP", 7, {"desc"});
+  File("THIRTEEN1.ZIP", 1, {"long"});
+  std::string written = Write();
+  EXPECT_EQ(written, "FOO12345.ZIP [07] desc\r\nTHIRTEEN1.ZIP [01] long\r\n");
+  // And it reads back as the same two files.
+  Config read = config_;
+  EXPECT_EQ(Read(written, read),
+            (std::vector<std::string>{"FOO12345.ZIP|7|desc", "THIRTEEN1.ZIP|1|long"}));
+}
+
+TEST_F(FilesBbsWriterTest, CommentBlocksAreWrittenVerbatim) {
+  FileRecord& c = AppendRecord(area_.records, tally_);
+  ASSERT_TRUE(c.name.Set("-"));
+  AppendLine(c.lines, "", tally_);
+  AppendLine(c.lines, "---- Games ----", tally_);
+  EXPECT_EQ(Write(), "\r\n---- Games ----\r\n");
+}
+
+TEST_F(FilesBbsWriterTest, PreviousListBecomesTheBackup) {
+  platform_.AddFile("C:\\FILES\\files.bbs", "OLD.ZIP old\r\n");
+  File("NEW.ZIP", 0, {"new"});
+  EXPECT_EQ(Write(), "NEW.ZIP      new\r\n");
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.Bak"), "OLD.ZIP old\r\n");
+  // The existing lower-case list was rewritten, not twinned.
+  EXPECT_EQ(platform_.Find("C:\\FILES\\FILES.BBS")->path, "/FILES/files.bbs");
+  EXPECT_FALSE(platform_.HasFile("C:\\FILES\\FILES.BB$"));
+  area_.records.front().lines.front().text = "newer";
+  Write();
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.Bak"), "NEW.ZIP      new\r\n");
+}
+
+TEST_F(FilesBbsWriterTest, FailedWriteKeepsTheOldListAndTheAreaFigures) {
+  platform_.AddFile("C:\\FILES\\FILES.BBS", "OLD.ZIP old\r\n");
+  area_.list_size = 99;
+  File("NEW.ZIP", 0, {"new"});
+  platform_.FailWrites("C:\\FILES\\FILES.BB$");
+  EXPECT_FALSE(WriteFilesBbs(platform_, area_, config_));
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
+  EXPECT_FALSE(platform_.HasFile("C:\\FILES\\FILES.BB$"));
+  EXPECT_EQ(area_.list_size, 99u);
+
+  platform_.FailOpenWrite("C:\\FILES\\FILES.BB$");
+  EXPECT_FALSE(WriteFilesBbs(platform_, area_, config_));
+  platform_.FailRename("C:\\FILES\\FILES.BBS");
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
+}
+
+TEST(FilesBbsRoundTrip, EqualColumnsGiveBackTheSameRecords) {
+  Config config = CountersConfig();
+  config.dlc_support = true;
+  config.dlc_zeroed = true;
+  config.short_desc_read = config.short_desc_write = 15;
+  config.long_desc_read = config.long_desc_write = 20;
+  const std::string text =
+      "-- Utilities --\r\n\r\n"
+      "PKZ204G.EXE   [12] PKZIP 2.04g\r\n"
+      "                    the classic archiver\r\n"
+      "                      indented more\r\n"
+      "\r\n"
+      "-- Games --\r\n"
+      "DOOM.ZIP      [03] Doom shareware\r\n"
+      "EMPTY.ZIP     [00]\r\n"
+      "THIRTEEN1.ZIP [01] full-width name\r\n";
+  FakePlatform platform;
+  FileArea area;
+  area.list_path = "FILES.BBS";
+  MemoryTally tally;
+  MemText mem{text.data(), static_cast<uint32_t>(text.size()), 0};
+  ReadFilesBbs(mem, area, config, tally);
+  std::vector<std::string> before = Describe(area);
+  ASSERT_TRUE(WriteFilesBbs(platform, area, config));
+  std::string written = platform.Content("FILES.BBS").value();
+  EXPECT_EQ(Read(written, config), before);
+  EXPECT_EQ(written, text);
+}
+
+// A real write failure: a file-size limit in a child process.
+TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {
+  ScopedTempDir dir;
+  const std::string list = dir.Child("FILES.BBS");
+  const std::string old_text = "OLD.ZIP old\r\n";
+  {
+    PosixPlatform platform;
+    std::unique_ptr<OutputFile> f = platform.OpenWrite(list, WriteMode::kTruncate);
+    ASSERT_TRUE(f && f->Write(old_text) && f->Close());
+  }
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    PosixPlatform platform;
+    Config config;
+    ResetConfig(config);
+    FileArea area;
+    area.list_path = list;
+    MemoryTally tally;
+    FileRecord& r = AppendRecord(area.records, tally);
+    (void)r.name.Set("BIG.ZIP");
+    for (int i = 0; i < 1000; ++i) AppendLine(r.lines, std::string(60, 'x'), tally);
+    _exit(WriteFilesBbs(platform, area, config) ? 0 : 7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  PosixPlatform platform;
+  EXPECT_EQ(ReadWholeFile(platform, list), old_text);
+  EXPECT_FALSE(platform.FileExists(dir.Child("FILES.BB$")));
+}
+
+}  // namespace
