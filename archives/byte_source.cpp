@@ -1,0 +1,55 @@
+#include "archives/byte_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+std::optional<size_t> MemoryByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (offset >= bytes_.size()) return 0;
+  size_t n = std::min<uint64_t>(out.size(), bytes_.size() - offset);
+  std::memcpy(out.data(), bytes_.data() + offset, n);
+  return n;
+}
+
+std::unique_ptr<FileByteSource> FileByteSource::Open(Platform& platform, std::string_view path) {
+  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+  if (!file) return nullptr;
+  std::optional<uint64_t> size = file->Size();
+  if (!size) return nullptr;
+  return std::unique_ptr<FileByteSource>(
+      new FileByteSource(platform, std::string(path), std::move(file), *size));
+}
+
+// InputFile reads sequentially: moving back reopens the file, moving forward
+// reads over the bytes in between.
+bool FileByteSource::MoveTo(uint64_t offset) {
+  if (offset < position_) {
+    file_ = platform_.OpenRead(path_);
+    position_ = 0;
+    if (!file_) return false;
+  }
+  std::array<char, 8192> scratch;
+  while (position_ < offset) {
+    size_t want = std::min<uint64_t>(scratch.size(), offset - position_);
+    std::optional<size_t> got = file_->Read(std::span<char>(scratch.data(), want));
+    if (!got) return false;
+    if (*got == 0) break;
+    position_ += *got;
+  }
+  return true;
+}
+
+std::optional<size_t> FileByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  if (!file_ || !MoveTo(offset)) return std::nullopt;
+  if (position_ < offset) return 0;
+  size_t done = 0;
+  while (done < out.size()) {
+    std::optional<size_t> got = file_->Read(
+        std::span<char>(reinterpret_cast<char*>(out.data()) + done, out.size() - done));
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    done += *got;
+    position_ += *got;
+  }
+  return done;
+}

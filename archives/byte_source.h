@@ -1,0 +1,58 @@
+#pragma once
+// Random-access bytes for the archive walkers: a file or a memory span, so
+// tests and fuzz targets can feed bytes without a disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/platform.h"
+
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads up to out.size() bytes at offset: the count read (short only at
+  // the end), nullopt on a read error.
+  [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset,
+                                                     std::span<uint8_t> out) = 0;
+};
+
+// Views bytes owned by the caller; they must outlive the source.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit MemoryByteSource(std::string_view bytes)
+      : bytes_(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) {}
+  uint64_t Size() const override { return bytes_.size(); }
+  std::optional<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) override;
+
+ private:
+  std::span<const uint8_t> bytes_;
+};
+
+// A file opened through the platform; closed when the source goes away.
+class FileByteSource : public ByteSource {
+ public:
+  // Null when the file cannot be opened or its size is unknown.
+  [[nodiscard]] static std::unique_ptr<FileByteSource> Open(Platform& platform,
+                                                            std::string_view path);
+  uint64_t Size() const override { return size_; }
+  std::optional<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) override;
+
+ private:
+  FileByteSource(Platform& platform, std::string path, std::unique_ptr<InputFile> file,
+                 uint64_t size)
+      : platform_(platform), path_(std::move(path)), file_(std::move(file)), size_(size) {}
+  [[nodiscard]] bool MoveTo(uint64_t offset);
+
+  Platform& platform_;
+  std::string path_;
+  std::unique_ptr<InputFile> file_;
+  uint64_t size_;
+  uint64_t position_ = 0;
+};
