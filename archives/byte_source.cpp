@@ -23,6 +23,11 @@ std::unique_ptr<FileByteSource> FileByteSource::Open(Platform& platform, std::st
 // InputFile reads sequentially: moving back reopens the file, moving forward
 // reads over the bytes in between.
 bool FileByteSource::MoveTo(uint64_t offset) {
+  if (offset == position_) return true;
+  if (file_->Seek(offset)) {
+    position_ = offset;
+    return true;
+  }
   if (offset < position_) {
     file_ = platform_.OpenRead(path_);
     position_ = 0;

@@ -57,6 +57,8 @@ class InputFile {
   // Bytes read (0 at end of file), or nullopt on a read error.
   [[nodiscard]] virtual std::optional<size_t> Read(std::span<char> buffer) = 0;
   [[nodiscard]] virtual std::optional<uint64_t> Size() = 0;
+  // Moves the read position; false when the file cannot seek there.
+  [[nodiscard]] virtual bool Seek(uint64_t) { return false; }
 };
 
 class OutputFile {

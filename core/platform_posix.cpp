@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <limits>
 #include <cstring>
 #include <ctime>
 
@@ -103,6 +104,11 @@ class PosixInputFile : public InputFile {
     struct stat st;
     if (fstat(fd_, &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
+  }
+
+  bool Seek(uint64_t offset) override {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
   }
 
  private:

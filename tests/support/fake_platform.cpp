@@ -39,6 +39,11 @@ class MemoryReadFile : public InputFile {
 
   std::optional<uint64_t> Size() override { return content_.size(); }
 
+  bool Seek(uint64_t offset) override {
+    pos_ = static_cast<size_t>(std::min<uint64_t>(offset, content_.size()));
+    return true;
+  }
+
  private:
   std::string content_;
   size_t pos_ = 0;
