@@ -161,5 +161,8 @@ UnzipStatus Explode(std::span<const uint8_t> in, ExplodeFlags flags, uint64_t un
                     OutputSink& out) {
   auto state = unzip_detail::TryAllocate<ImplodeState>(in, out);
   if (!state) return UnzipStatus::kNoMemory;
-  return Run(*state, flags, uncompressed_size);
+  UnzipStatus status = Run(*state, flags, uncompressed_size);
+  // What was decoded before damage still goes out.
+  (void)state->window.Finish();
+  return status;
 }

@@ -100,5 +100,8 @@ UnzipStatus Unreduce(std::span<const uint8_t> in, int factor, uint64_t uncompres
   if (factor < 1 || factor > 4) return UnzipStatus::kBadParameter;
   auto state = unzip_detail::TryAllocate<ReduceState>(in, out);
   if (!state) return UnzipStatus::kNoMemory;
-  return Run(*state, factor, uncompressed_size);
+  UnzipStatus status = Run(*state, factor, uncompressed_size);
+  // What was decoded before damage still goes out.
+  (void)state->window.Finish();
+  return status;
 }

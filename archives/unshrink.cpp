@@ -124,5 +124,8 @@ UnzipStatus Run(ShrinkState& s) {
 UnzipStatus Unshrink(std::span<const uint8_t> in, OutputSink& out) {
   auto state = unzip_detail::TryAllocate<ShrinkState>(in, out);
   if (!state) return UnzipStatus::kNoMemory;
-  return Run(*state);
+  UnzipStatus status = Run(*state);
+  // What was decoded before damage still goes out.
+  (void)state->window.Finish();
+  return status;
 }
