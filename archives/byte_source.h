@@ -20,6 +20,25 @@ class ByteSource {
   // the end), nullopt on a read error.
   [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset,
                                                      std::span<uint8_t> out) = 0;
+
+  // A cursor over the same bytes, for walkers that read in order.
+  uint64_t size() const { return Size(); }
+  uint64_t position() const { return cursor_; }
+  // Fills out from the cursor; fewer bytes at the end or after a read error.
+  [[nodiscard]] size_t Read(std::span<uint8_t> out) {
+    size_t got = ReadAt(cursor_, out).value_or(0);
+    cursor_ += got;
+    return got;
+  }
+  // False when pos is past the end.
+  [[nodiscard]] bool Seek(uint64_t pos) {
+    if (pos > Size()) return false;
+    cursor_ = pos;
+    return true;
+  }
+
+ private:
+  uint64_t cursor_ = 0;
 };
 
 // Views bytes owned by the caller; they must outlive the source.

@@ -1,0 +1,23 @@
+#pragma once
+// Texts of the ZIP reader.
+
+inline constexpr char kZipExtractingFormat[] = "%s: %s";
+inline constexpr char kZipExtractingFrom[] = "Extracting from";
+inline constexpr char kZipEncryptedFile[] = "Encrypted File: %s   * Bypassed *";
+inline constexpr char kZipMethodLine[] = "%11sing: %s   ";
+inline constexpr char kZipUnknownType[] = "Bypassing unknown compress type";
+inline constexpr char kZipExtracted[] = "EXTR: %s => file_id.diz";
+inline constexpr char kZipNoMemory[] = "no memory allocating chunk";
+inline constexpr char kZipExiting[] = "exiting";
+
+// The words of kZipMethodLine.
+inline constexpr char kZipWordCopy[] = "copy";
+inline constexpr char kZipWordUnshrink[] = "unshrink";
+inline constexpr char kZipWordExpand[] = "expand";
+inline constexpr char kZipWordExplod[] = "explod";
+inline constexpr char kZipWordNone[] = "";
+inline constexpr char kZipWordInflat[] = "inflat";
+inline constexpr char kZipWordUnknown[] = "unknown";
+
+// The member looked for, whatever ARC.FILE_ID_DIZ says.
+inline constexpr char kZipDescriptionName[] = "FILE_ID.DIZ";

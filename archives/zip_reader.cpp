@@ -1,0 +1,197 @@
+#include "archives/zip_reader.h"
+
+#include <cstdlib>
+
+#include "archives/zip_messages.h"
+#include "core/log.h"
+
+namespace {
+
+const char* MethodWord(uint16_t method) {
+  switch (method) {
+    case 0: return kZipWordCopy;
+    case 1: return kZipWordUnshrink;
+    case 2:
+    case 3:
+    case 4:
+    case 5: return kZipWordExpand;
+    case 6: return kZipWordExplod;
+    case 7: return kZipWordNone;
+    case 8: return kZipWordInflat;
+    default: return kZipWordUnknown;
+  }
+}
+
+std::string Upper(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Writes through an OutputFile; bytes past the limit are refused.
+class FileSink : public OutputSink {
+ public:
+  FileSink(OutputFile& file, uint64_t limit) : OutputSink(limit), file_(file) {}
+
+ protected:
+  bool Accept(std::span<const uint8_t> bytes) override {
+    return file_.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+ private:
+  OutputFile& file_;
+};
+
+// Also counts the CRC of what it passes on.
+class CheckedFileSink : public FileSink {
+ public:
+  using FileSink::FileSink;
+  uint32_t crc32() const { return crc_; }
+
+ protected:
+  bool Accept(std::span<const uint8_t> bytes) override {
+    crc_ = ZipCrc32(crc_, bytes);
+    return FileSink::Accept(bytes);
+  }
+
+ private:
+  uint32_t crc_ = 0;
+};
+
+class Extractor {
+ public:
+  Extractor(Platform& platform, std::string_view tmp_dir, StatusScreen& screen)
+      : platform_(platform), out_dir_(WithTrailingSeparator(Upper(tmp_dir))), screen_(screen) {}
+
+  ZipVisit Visit(const ZipMember& m, ByteSource& src) {
+    ZipMemberName name = ConvertMemberName(m.name);
+    if (m.encrypted()) {
+      screen_.MemberLine(name.base, kMemberLineEncrypted);
+      lprintf(kModReadZip, kLevelDetail, kZipEncryptedFile, name.full.c_str());
+      return ZipVisit::kNext;
+    }
+    if (!IsDescriptionMember(name)) {
+      screen_.MemberLine(name.base, kMemberLineSkipped);
+      return ZipVisit::kNext;
+    }
+    std::string path = out_dir_ + name.base;
+    auto file = platform_.OpenWrite(path, WriteMode::kTruncate);
+    if (!file) {
+      screen_.MemberLine(name.base, kMemberLineSkipped);
+      return ZipVisit::kNext;
+    }
+    screen_.MemberLine(name.base, kMemberLineExtracted);
+    lprintf(kModReadZip, kLevelDetail, kZipMethodLine, MethodWord(m.method), name.full.c_str());
+
+    CheckedFileSink sink(*file, kZipDescriptionLimit);
+    if (!IsSupportedMethod(m.method)) {
+      lprintf(kModReadZip, kLevelDetail, "%s", kZipUnknownType);
+      result_.unzip = UnzipStatus::kUnknownMethod;
+    } else if (auto data = ReadMemberData(src, m, kZipDescriptionInputLimit)) {
+      result_.unzip = UnzipMember(m.method, m.flags, *data, m.uncompressed_size, sink);
+      if (result_.unzip == UnzipStatus::kNoMemory) ZipOutOfMemory();
+      if (m.available < m.compressed_size && result_.unzip == UnzipStatus::kOk) {
+        result_.unzip = UnzipStatus::kInputEnded;
+      }
+    } else {
+      result_.unzip = UnzipStatus::kInputEnded;
+    }
+    result_.crc_matches = result_.unzip == UnzipStatus::kOk && sink.crc32() == m.crc32;
+    bool flushed = file->Flush();
+    bool closed = file->Close();
+    if ((!flushed || !closed) && result_.unzip == UnzipStatus::kOk) {
+      result_.unzip = UnzipStatus::kWriteError;
+    }
+    (void)platform_.SetFileTime(path, DosDateTime{m.date, m.time});
+    result_.status = ZipExtractStatus::kWritten;
+    result_.path = path;
+    return ZipVisit::kStop;
+  }
+
+  ZipExtraction& result() { return result_; }
+
+ private:
+  Platform& platform_;
+  std::string out_dir_;
+  StatusScreen& screen_;
+  ZipExtraction result_;
+};
+
+StatusScreen& NoScreen() {
+  static StatusScreen none;
+  return none;
+}
+
+}  // namespace
+
+ZipMemberName ConvertMemberName(std::string_view stored) {
+  ZipMemberName n;
+  n.full = Upper(stored);
+  for (char& c : n.full) {
+    if (c == '/') c = '\\';
+  }
+  std::string_view rest = n.full;
+  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+  size_t slash = rest.rfind('\\');
+  n.base = std::string(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+  return n;
+}
+
+bool IsDescriptionMember(const ZipMemberName& name) { return name.base == kZipDescriptionName; }
+
+ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
+                                    std::string_view archive_path, std::string_view tmp_dir,
+                                    StatusScreen& screen) {
+  std::string archive = Upper(archive_path);
+  lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
+  Extractor extractor(platform, tmp_dir, screen);
+  ZipWalkEnd end = WalkZip(src, [&](const ZipMember& m, ByteSource& s) {
+    return extractor.Visit(m, s);
+  });
+  ZipExtraction result = extractor.result();
+  result.walk = end;
+  if (result.status == ZipExtractStatus::kWritten) {
+    lprintf(kModReadZip, kLevelDetail, kZipExtracted, archive.c_str());
+  }
+  return result;
+}
+
+ZipExtraction ExtractZipDescription(Platform& platform, std::string_view archive_path,
+                                    std::string_view tmp_dir, StatusScreen& screen) {
+  auto src = FileByteSource::Open(platform, archive_path);
+  if (!src) {
+    ZipExtraction none;
+    none.status = ZipExtractStatus::kCannotOpen;
+    return none;
+  }
+  return ExtractZipDescription(platform, *src, archive_path, tmp_dir, screen);
+}
+
+ZipExtraction ExtractZipDescription(Platform& platform, std::string_view archive_path,
+                                    std::string_view tmp_dir) {
+  return ExtractZipDescription(platform, archive_path, tmp_dir, NoScreen());
+}
+
+int ZipHasDescription(ByteSource& src) {
+  bool found = false;
+  (void)WalkZip(src, [&](const ZipMember& m, ByteSource&) {
+    found = IsDescriptionMember(ConvertMemberName(m.name));
+    return found ? ZipVisit::kStop : ZipVisit::kNext;
+  });
+  return found ? 1 : 0;
+}
+
+int ZipHasDescription(Platform& platform, std::string_view archive_path) {
+  auto src = FileByteSource::Open(platform, archive_path);
+  if (!src) return 0;
+  return ZipHasDescription(*src);
+}
+
+void ZipOutOfMemory() {
+  lprintf(kModKorvex, kLevelMajor, "%s", kZipNoMemory);
+  lprintf(kModKorvex, kLevelMajor, "%s", kZipExiting);
+  if (Log* log = ActiveLog()) log->Close();
+  std::exit(EXIT_FAILURE);
+}

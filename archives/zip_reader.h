@@ -1,0 +1,72 @@
+#pragma once
+// FILE_ID.DIZ out of ZIP archives: extraction into the work directory, and
+// the question whether an archive holds one. Both are built on WalkZip.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "archives/byte_source.h"
+#include "archives/unzip.h"
+#include "archives/zip_walk.h"
+#include "core/platform.h"
+#include "core/status_screen.h"
+
+// Colours of the member lines on the status screen.
+inline constexpr uint8_t kMemberLineEncrypted = 0x1C;  // light red on blue
+inline constexpr uint8_t kMemberLineSkipped = 0x1B;    // light cyan on blue
+inline constexpr uint8_t kMemberLineExtracted = 0x1A;  // light green on blue
+
+// What one description member may write; the rest is refused.
+inline constexpr uint64_t kZipDescriptionLimit = 1u << 20;
+// Compressed bytes of a description member read at most.
+inline constexpr uint64_t kZipDescriptionInputLimit = 16u << 20;
+
+// A member name as the reader sees it: '/' made '\', upper-cased.
+struct ZipMemberName {
+  std::string full;  // converted
+  std::string base;  // name and extension, without drive and folder
+};
+ZipMemberName ConvertMemberName(std::string_view stored);
+// Named FILE_ID.DIZ in any folder, ignoring letter case.
+bool IsDescriptionMember(const ZipMemberName& name);
+
+enum class ZipExtractStatus {
+  kCannotOpen,  // the archive could not be opened
+  kNone,        // no member was written
+  kWritten,     // path holds the member
+};
+
+struct ZipExtraction {
+  ZipExtractStatus status = ZipExtractStatus::kNone;
+  std::string path;  // the written file
+  // How the member's decompression went; a written file holds what was
+  // decoded even when this is not kOk.
+  UnzipStatus unzip = UnzipStatus::kOk;
+  bool crc_matches = false;
+  ZipWalkEnd walk = ZipWalkEnd::kEnd;
+};
+
+// Walks the archive and writes its first unencrypted FILE_ID.DIZ as
+// FILE_ID.DIZ in tmp_dir (ARC.TMP_DIR as written), with the member's date
+// and time. Member lines go to screen. No memory for a decompressor ends
+// the program (ZipOutOfMemory).
+[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform,
+                                                  std::string_view archive_path,
+                                                  std::string_view tmp_dir, StatusScreen& screen);
+[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform,
+                                                  std::string_view archive_path,
+                                                  std::string_view tmp_dir);
+// The same on bytes already open; archive_path is only for the log.
+[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
+                                                  std::string_view archive_path,
+                                                  std::string_view tmp_dir, StatusScreen& screen);
+
+// 1 when a member (encrypted or not) is FILE_ID.DIZ; 0 when none is or the
+// archive cannot be opened.
+[[nodiscard]] int ZipHasDescription(Platform& platform, std::string_view archive_path);
+[[nodiscard]] int ZipHasDescription(ByteSource& src);
+
+// The decompressor could get no memory: logs "no memory allocating chunk"
+// and "exiting" and ends the program with a nonzero status.
+[[noreturn]] void ZipOutOfMemory();
