@@ -7,7 +7,7 @@
 #include "core/memory_tally.h"
 
 KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build)
-    : platform_(platform), console_(console) {
+    : platform_(platform), console_(console), full_build_(full_build) {
   if (full_build && platform.StdoutIsTerminal()) {
     screen_ = std::make_unique<TextStatusScreen>(platform, platform.TerminalIsUtf8(), &terminal_);
   } else {
@@ -37,14 +37,49 @@ bool KorvexServices::LoadFileAreas() {
   FileAreaSettings settings{config_.file_area_ctl, config_.change_paths, config_.files_bbs_name};
   return ::LoadFileAreas(settings, platform_, ProgramMemoryTally(), areas_);
 }
-bool KorvexServices::LoadTemplates() { return NotBuiltYet("the template reader"); }
+bool KorvexServices::LoadTemplates() {
+  std::vector<ListTemplateNames> names;
+  for (const ListDef& list : config_.lists) {
+    ListTemplateNames& n = names.emplace_back();
+    n.output_file = list.output_file;
+    n.header = list.header_template;
+    for (const AreaTemplateRule& rule : list.area_templates) n.areas.push_back(rule.template_file);
+    n.statistic = list.statistic_template;
+    n.footer = list.footer_template;
+  }
+  templates_ = LoadedTemplates();
+  return ::LoadTemplates(platform_, names, config_.tpl_file_id_diz, templates_);
+}
 void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }
 bool KorvexServices::LoadDatabase() { return NotBuiltYet("the file database"); }
 bool KorvexServices::WriteDatabase() { return NotBuiltYet("the file database"); }
 bool KorvexServices::RestoreBackup(std::string_view) { return NotBuiltYet("RESTORE"); }
-bool KorvexServices::ScanFileList() { return NotBuiltYet("the FILELIST scan"); }
-bool KorvexServices::ScanUpdate(const std::vector<std::string>&) {
-  return NotBuiltYet("the UPDATE scan");
+void KorvexServices::SetStartupTexts(const StartupTexts& texts) {
+  startup_ = texts;
+  macros_ = MacroValues();
+  macros_.date = texts.short_date;
+  macros_.ldate = texts.long_date;
+  macros_.time = texts.time;
+}
+
+AnalysisContext KorvexServices::MakeAnalysisContext() {
+  AnalysisContext ctx{platform_, config_, ProgramMemoryTally(), *screen_};
+  ctx.pauses = full_build_ && (config_.options.flags & kOptSlow);
+  ctx.macros = &macros_;
+  if (database_loaded_) ctx.database = &database_;
+  return ctx;
+}
+
+bool KorvexServices::ScanFileList() {
+  AnalysisContext ctx = MakeAnalysisContext();
+  bool ok = ScanAllAreas(ctx, areas_.table());
+  return ok && !ctx.write_failed;
+}
+
+bool KorvexServices::ScanUpdate(const std::vector<std::string>& area_names) {
+  AnalysisContext ctx = MakeAnalysisContext();
+  UpdateAreas(ctx, areas_.table(), area_names);
+  return !ctx.write_failed;
 }
 bool KorvexServices::WriteFilesBbs(size_t area) {
   return ::WriteFilesBbs(platform_, *areas_.table()[area], config_);

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/analysis.h"
 #include "areas/file_area.h"
 #include "config/config.h"
+#include "lists/template.h"
 #include "core/console.h"
 #include "core/mode_services.h"
 #include "core/platform.h"
@@ -25,7 +27,7 @@ class KorvexServices : public ModeServices {
   RunOptions& options() override { return config_.options; }
   std::string LogFileName() override { return config_.log_file; }
   LogSwitchTable LogSwitches() override { return config_.log_switches; }
-  void SetStartupTexts(const StartupTexts& texts) override { startup_ = texts; }
+  void SetStartupTexts(const StartupTexts& texts) override;
   void SetStartDirectory(int drive, const std::string& directory) override {
     start_drive_ = drive;
     start_directory_ = directory;
@@ -43,14 +45,15 @@ class KorvexServices : public ModeServices {
   bool AreaHasWriteBbs(size_t area) override;
   bool AreaIsNoNew(size_t area) override;
   bool WriteFilesBbs(size_t area) override;
-  size_t ListCount() override { return 0; }
-  std::string ListFileName(size_t) override { return std::string(); }
+  size_t ListCount() override { return config_.lists.size(); }
+  std::string ListFileName(size_t list) override { return config_.lists[list].output_file; }
   bool WriteFileList(size_t list) override;
   uint32_t MemoryTotal() override;
   StatusScreen& screen() override { return *screen_; }
 
  private:
   bool NotBuiltYet(const char* what);
+  AnalysisContext MakeAnalysisContext();
 
   Platform& platform_;
   Console& console_;
@@ -58,6 +61,12 @@ class KorvexServices : public ModeServices {
   // Live to the end of the mode; the next mode starts afresh.
   AreaSet areas_;
   StartupTexts startup_;
+  MacroValues macros_;
+  bool full_build_;
+  // The stored areas of the file database, when it is in use and loaded.
+  std::vector<StoredArea> database_;
+  bool database_loaded_ = false;
+  LoadedTemplates templates_;
   int start_drive_ = 3;
   std::string start_directory_;
   PosixTerminalControl terminal_;  // outlives the screen that holds it

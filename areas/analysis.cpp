@@ -1,0 +1,300 @@
+#include "areas/analysis.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "areas/analysis_messages.h"
+#include "areas/files_bbs.h"
+#include "areas/sort_records.h"
+#include "config/lex.h"
+#include "config/text_util.h"
+#include "core/calendar.h"
+#include "core/log.h"
+
+namespace {
+
+// DOS names: longer ones are logged and left out.
+constexpr size_t kMaxDosName = 12;
+
+std::string FoldedKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return key;
+}
+
+bool MasksMatch(const std::vector<std::string>& masks, const FileArea& area) {
+  for (const std::string& mask : masks) {
+    if (strcmpx(mask, area.full_tag) || strcmpx(mask, area.download_path)) return true;
+  }
+  return false;
+}
+
+void SelectDefinitions(Config& config, const FileArea& area) {
+  config.current_wrap = nullptr;
+  config.current_auto_uue = nullptr;
+  for (const WrapDef& def : config.wrap_defs) {
+    if (MasksMatch(def.masks, area)) config.current_wrap = &def;
+  }
+  for (AutoUueDef& def : config.auto_uue_defs) {
+    if (MasksMatch(def.masks, area)) config.current_auto_uue = &def;
+  }
+}
+
+void Pause(const AnalysisContext& ctx, int milliseconds) {
+  if (ctx.pauses) ctx.platform.Sleep(milliseconds);
+}
+
+bool IsIgnoredFile(const Config& config, std::string_view name) {
+  for (const std::string& mask : config.files_ignore) {
+    if (strcmpx(mask, name)) return true;
+  }
+  return false;
+}
+
+// Lists the download directory into area.dir_entries, newest entry first.
+// With a signature, every entry counts towards it.
+void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool log_accepted) {
+  area.dir_entries.clear();
+  std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
+  if (!listing) return;
+  for (DirEntry& entry : *listing) {
+    if (signature && !entry.name.empty()) {
+      area.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
+    }
+    if (entry.name.size() > kMaxDosName) {
+      lprintf(kModReadFile, kLevelError, kAnaLongName, entry.name.c_str());
+      continue;
+    }
+    if (log_accepted) lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
+    area.dir_entries.push_front(std::move(entry));
+  }
+}
+
+bool SortWanted(const AnalysisContext& ctx, const FileArea& area) {
+  return (ctx.config.options.flags & kOptSort) || (area.maint_flags & kMaintSortFiles);
+}
+
+bool WriteWanted(const AnalysisContext& ctx, const FileArea& area) {
+  return !(ctx.config.options.flags & kOptNoBbs) || (area.maint_flags & kMaintWriteBbs);
+}
+
+void WriteList(AnalysisContext& ctx, FileArea& area) {
+  lprintf(kModWriteLst, kLevelDetail, kAnaWritingList);
+  lprintf(kModWriteLst, kLevelDetail, kAnaWritingTo, area.list_path.c_str());
+  if (!WriteFilesBbs(ctx.platform, area, ctx.config)) ctx.write_failed = true;
+}
+
+// Step 3 with the file database: true on a hit.
+StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area) {
+  lprintf(kModReadFile, kLevelProgress, kAnaReadingDirectory);
+  area.dir_signature = 0;
+  ListDirectory(ctx, area, true, false);
+  lprintf(kModReadFile, kLevelProgress, kAnaCheckingList);
+  if (std::optional<uint64_t> size = ctx.platform.FileSize(area.list_path)) {
+    area.list_size = static_cast<uint32_t>(*size);
+    if (std::optional<DosDateTime> when = ctx.platform.GetFileTime(area.list_path)) {
+      area.list_date = when->date;
+      area.list_time = when->time;
+    }
+  }
+  std::string key = FoldedKey(area.download_path);
+  for (StoredArea& stored : *ctx.database) {
+    if (FoldedKey(stored.download_path) != key) continue;
+    if (stored.dir_signature == area.dir_signature && stored.list_size == area.list_size &&
+        stored.list_date == area.list_date && stored.list_time == area.list_time) {
+      return &stored;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
+  lprintf(kModReadFile, kLevelProgress, kAnaUsingDatabase);
+  area.records = std::move(stored.records);
+  stored.records.clear();
+  area.type_flags = stored.type_flags;
+  area.maint_flags = stored.maint_flags;
+  if (!SortWanted(ctx, area)) return;
+  lprintf(kModReadFile, kLevelDetail, kAnaSorting);
+  SortRecords(area.records);
+  if (!(ctx.config.options.flags2 & kOpt2DelayedBbs) && WriteWanted(ctx, area)) {
+    WriteList(ctx, area);
+  }
+}
+
+void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
+  std::string owned;
+  const std::string* bytes = &owned;
+  if (ctx.update_mode || !image) {
+    std::optional<std::string> read = ReadWholeFile(ctx.platform, area.list_path);
+    if (read) {
+      owned = std::move(*read);
+      ctx.tally.add(static_cast<int64_t>(owned.size()) + 4);
+    } else {
+      lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
+    }
+  } else {
+    bytes = &image->bytes;
+  }
+  MemText text{bytes->data(), static_cast<uint32_t>(bytes->size()), 0};
+  ReadFilesBbs(text, area, ctx.config, ctx.tally);
+  ctx.screen.Memory(ctx.tally.get());
+}
+
+// Steps 6 to 10: dates every file found, pairs it with its listing, and
+// appends the unlisted ones.
+uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
+  lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
+  FileRecords found;
+  for (const DirEntry& entry : area.dir_entries) {
+    lprintf(kModReadFile, kLevelTrace, kAnaEntry, entry.name.c_str());
+    lprintf(kModReadFile, kLevelTrace, kAnaEntryTime, entry.write_time);
+    lprintf(kModReadFile, kLevelTrace, kAnaEntryDate, entry.write_date);
+    lprintf(kModReadFile, kLevelTrace, kAnaEntrySize, entry.size);
+    if (IsIgnoredFile(ctx.config, entry.name)) {
+      lprintf(kModReadFile, kLevelTrace, kAnaIgnored, entry.name.c_str());
+      continue;
+    }
+    FileRecord& record = AppendRecord(found, ctx.tally);
+    if (!SetRecordName(record, entry.name, kModReadFile)) {
+      found.pop_back();
+      continue;
+    }
+    record.write_time = entry.write_time;
+    record.write_date = entry.write_date;
+    record.size = entry.size;
+    DecodeDate(record);
+    ctx.totals.total_files += 1;
+    ctx.totals.total_bytes += record.size;
+    ApplyAgeClass(record, ctx.today_number);
+    if (record.flags & RecWeek1) {
+      ctx.totals.new_files += 1;
+      ctx.totals.new_bytes += record.size;
+    }
+  }
+  area.dir_entries.clear();
+
+  // Names compared ignoring case; a hash keeps large areas linear.
+  std::unordered_map<std::string, std::vector<FileRecords::iterator>> by_name;
+  by_name.reserve(found.size());
+  for (auto it = found.begin(); it != found.end(); ++it) {
+    by_name[FoldedKey(it->name.view())].push_back(it);
+  }
+  for (FileRecord& listed : area.records) {
+    if (IsCommentBlock(listed) || by_name.empty()) continue;
+    auto match = by_name.find(FoldedKey(listed.name.view()));
+    if (match == by_name.end()) continue;
+    for (FileRecords::iterator file : match->second) {
+      listed.write_time = file->write_time;
+      listed.write_date = file->write_date;
+      listed.day_number = file->day_number;
+      listed.size = file->size;
+      listed.day = file->day;
+      listed.month = file->month;
+      listed.year = file->year;
+      listed.flags = file->flags;
+      found.erase(file);
+    }
+    by_name.erase(match);
+  }
+
+  uint32_t unlisted = 0;
+  for (FileRecord& record : found) {
+    ++unlisted;
+    record.flags |= RecFresh;
+    lprintf(kModReadFile, kLevelTrace, kAnaUnlisted, record.name.c_str());
+  }
+  Pause(ctx, 4);
+  area.records.splice(area.records.end(), found);
+  return unlisted;
+}
+
+}  // namespace
+
+uint32_t TodayNumberOf(const LocalTime& now) { return TodayNumber(now.year, now.month, now.day); }
+
+void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
+  if (ctx.macros) {
+    StartupTexts texts = MakeStartupTexts(ctx.platform.Now());
+    ctx.macros->time = texts.time;
+    ctx.macros->date = texts.short_date;
+    ctx.macros->ldate = texts.long_date;
+  }
+  lprintf(kModReadFile, kLevelDetail, kAnaAreaTitle, area.full_tag.c_str(),
+          area.description.c_str());
+  SelectDefinitions(ctx.config, area);
+
+  if (ctx.database) {
+    if (StoredArea* stored = CheckDatabase(ctx, area)) {
+      UseDatabase(ctx, area, *stored);
+      return;
+    }
+  } else if (ctx.update_mode) {
+    ListDirectory(ctx, area, false, false);
+  }
+
+  ReadList(ctx, area, image);
+  uint32_t unlisted = PairWithDirectory(ctx, area);
+
+  const bool kill_offline = (area.maint_flags & kMaintKillOffline) ||
+                            (ctx.config.options.flags2 & kOpt2KillOffline);
+  if (kill_offline) {
+    for (auto it = area.records.begin(); it != area.records.end();) {
+      if (IsOffline(*it)) {
+        it = RemoveRecord(area.records, it);
+        ctx.totals.removed_offline += 1;
+      } else {
+        ++it;
+      }
+    }
+  }
+  uint32_t record_count = 0;
+  uint32_t offline = 0;
+  for (FileRecord& record : area.records) {
+    ++record_count;
+    if (area.maint_flags == 0 && IsOffline(record)) {
+      record.flags |= RecOffline;
+      lprintf(kModReadFile, kLevelTrace, kAnaOffline, record.name.c_str());
+      ++offline;
+    }
+  }
+  Pause(ctx, 4);
+
+  const bool no_new = (area.type_flags & kTypeNoNew) != 0;
+  if (!(ctx.config.options.flags & kOptQuick) && !no_new && !area.records.empty() &&
+      ctx.describe) {
+    ctx.describe(area, record_count);
+  }
+
+  if (unlisted || offline) {
+    lprintf(kModReadFile, kLevelError, kAnaReport, area.full_tag.c_str(),
+            area.description.c_str());
+    std::string line;
+    char buffer[64];
+    if (unlisted) {
+      std::snprintf(buffer, sizeof buffer, kAnaReportUnlisted, static_cast<int>(unlisted));
+      line += buffer;
+    }
+    if (unlisted && offline) line += kAnaReportBoth;
+    if (offline) {
+      std::snprintf(buffer, sizeof buffer, kAnaReportOffline, static_cast<int>(offline));
+      line += buffer;
+    }
+    lprintf(kModReadFile, kLevelError, "%s", line.c_str());
+  }
+
+  if (SortWanted(ctx, area)) {
+    lprintf(kModReadFile, kLevelDetail, kAnaSorting);
+    SortRecords(area.records);
+    Pause(ctx, 2);
+  }
+  ctx.screen.StepProgress(100);
+  Pause(ctx, 2);
+
+  if (!(ctx.config.options.flags2 & kOpt2DelayedBbs) && WriteWanted(ctx, area) && !no_new) {
+    WriteList(ctx, area);
+  }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Brings one area's file list in step with its download directory, and the
+// two drivers that walk the area table.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "areas/file_area.h"
+#include "areas/run_totals.h"
+#include "config/config.h"
+#include "config/macro_string.h"
+#include "core/memory_tally.h"
+#include "core/platform.h"
+#include "core/status_screen.h"
+
+// What the file database knows of an area from the last run.
+struct StoredArea {
+  std::string download_path;
+  uint32_t dir_signature = 0;
+  uint32_t list_size = 0;
+  uint16_t list_date = 0;
+  uint16_t list_time = 0;
+  uint16_t type_flags = 0;
+  uint16_t maint_flags = 0;
+  FileRecords records;
+};
+
+// One FILES.BBS as the FILELIST driver read it; empty when it could not be.
+struct ListImage {
+  std::string list_path;
+  std::string bytes;
+  bool read = false;
+};
+
+struct AnalysisContext {
+  AnalysisContext(Platform& p, Config& c, MemoryTally& t, StatusScreen& s)
+      : platform(p), config(c), tally(t), screen(s) {}
+
+  Platform& platform;
+  Config& config;
+  MemoryTally& tally;
+  StatusScreen& screen;
+  RunTotals totals;
+  uint32_t today_number = 0;
+  // On: the analysis reads FILES.BBS and the directory itself.
+  bool update_mode = false;
+  // The -s pauses; the plain build has none.
+  bool pauses = false;
+  // The stored areas of the file database, when it is in use.
+  std::vector<StoredArea>* database = nullptr;
+  // The macro values of the run; the date and time texts are renewed for
+  // every area.
+  MacroValues* macros = nullptr;
+  // Finds descriptions for the area's records (given their count).
+  std::function<void(FileArea& area, uint32_t record_count)> describe;
+  // Writes the backup database; false when it could not.
+  std::function<bool(const std::vector<ListImage>& images)> write_backup;
+  // What a failed FILES.BBS write reports to the mode.
+  bool write_failed = false;
+};
+
+// The analysis of area, with the list image the FILELIST driver read (null
+// in update mode).
+void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image);
+
+// The FILELIST driver: reads every FILES.BBS and lists every directory,
+// writes the backup database, then analyses every area. False when the backup
+// database could not be written.
+[[nodiscard]] bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas);
+
+// The UPDATE driver: analyses each area that a name matches (download path or
+// full tag), once per matching name.
+void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
+                 const std::vector<std::string>& names);
+
+// The day number of now.
+uint32_t TodayNumberOf(const LocalTime& now);

@@ -1,0 +1,113 @@
+#include <string>
+#include <vector>
+
+#include "areas/analysis.h"
+#include "areas/analysis_messages.h"
+#include "config/text_util.h"
+#include "core/log.h"
+
+namespace {
+
+// Per-area tables and records of the FILELIST driver, as the tally counts them.
+constexpr int64_t kTableBytesPerArea = 8;
+constexpr int64_t kRecordBytesPerArea = 508;
+constexpr int kGapLines = 6;
+
+bool HasDownloadPath(const FileArea& area) {
+  if (!area.download_path.empty()) return true;
+  lprintf(kModReadFile, kLevelError, kScanNoDownloadPath, area.full_tag.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
+  ctx.today_number = TodayNumberOf(ctx.platform.Now());
+  lprintf(kModReadFile, kLevelProgress, kScanReadingAll);
+  ctx.screen.PaneTitle(kScanPaneReading);
+  const size_t count = areas.size();
+  ctx.tally.add(kTableBytesPerArea * static_cast<int64_t>(count));
+  ctx.screen.OverallProgress(0);
+
+  std::vector<ListImage> images(count);
+  int shown = 0;
+  for (size_t i = 0; i < count; ++i) {
+    FileArea& area = *areas[i];
+    ctx.screen.AreaLine(area.description);
+    int percent = static_cast<int>(i * 100 / count);
+    if (percent != shown) {
+      ctx.screen.OverallProgress(percent);
+      shown = percent;
+    }
+    ctx.tally.add(kRecordBytesPerArea);
+    ListImage& image = images[i];
+    image.list_path = area.list_path;
+    if (!area.list_path.empty()) {
+      if (std::optional<std::string> bytes = ReadWholeFile(ctx.platform, area.list_path)) {
+        image.bytes = std::move(*bytes);
+        image.read = true;
+        ctx.tally.add(static_cast<int64_t>(image.bytes.size()) + 4);
+      }
+    }
+    if (!image.read) lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
+    lprintf(kModReadFile, kLevelTrace, kScanDirectory, area.download_path.c_str());
+    area.dir_entries.clear();
+    if (!area.download_path.empty()) {
+      if (std::optional<std::vector<DirEntry>> listing =
+              ctx.platform.ListDirectory(area.download_path)) {
+        for (DirEntry& entry : *listing) {
+          if (entry.name.size() > 12) {
+            lprintf(kModReadFile, kLevelError, kAnaLongName, entry.name.c_str());
+            continue;
+          }
+          lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
+          area.dir_entries.push_front(std::move(entry));
+        }
+      }
+    }
+    ctx.screen.Memory(ctx.tally.get());
+  }
+
+  lprintf(kModReadFile, kLevelProgress, kScanWritingBackup);
+  bool backup_ok = ctx.write_backup && ctx.write_backup(images);
+  if (!backup_ok) lprintf(kModReadFile, kLevelError, kScanFailed);
+
+  ctx.screen.PaneTitle(kScanPaneAnalysing);
+  for (int i = 0; i < kGapLines; ++i) ctx.screen.AreaLine("");
+  ctx.totals = RunTotals();
+  ctx.screen.OverallProgress(0);
+  for (size_t i = 0; i < count; ++i) {
+    FileArea& area = *areas[i];
+    ctx.screen.AreaLine(area.description);
+    if (HasDownloadPath(area)) AnalyseArea(ctx, area, &images[i]);
+    ctx.screen.OverallProgress(static_cast<int>(i * 100 / count));
+    ctx.screen.Memory(ctx.tally.get());
+  }
+  return backup_ok;
+}
+
+void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
+                 const std::vector<std::string>& names) {
+  ctx.today_number = TodayNumberOf(ctx.platform.Now());
+  ctx.update_mode = true;
+  ctx.totals = RunTotals();
+  ctx.screen.PaneTitle(kScanPaneUpdating);
+  for (FileArea* area : areas) {
+    ctx.screen.OverallProgress(0);
+    for (const std::string& name : names) {
+      if (!strcmpx(name, area->download_path) && !strcmpx(name, area->full_tag)) continue;
+      ctx.screen.AreaLine(area->description);
+      if (ctx.screen.drawn()) {
+        lprintf(kModReadFile, kLevelTrace, kScanUpdateMatchDrawn, name.c_str());
+      } else {
+        lprintf(kModReadFile, kLevelProgress, kScanUpdateMatch, area->full_tag.c_str(),
+                area->description.c_str());
+      }
+      if (HasDownloadPath(*area)) AnalyseArea(ctx, *area, nullptr);
+      ctx.screen.OverallProgress(95);
+      ctx.screen.Memory(ctx.tally.get());
+      ctx.screen.OverallProgress(100);
+    }
+  }
+  ctx.screen.OverallProgress(100);
+}
