@@ -1,0 +1,179 @@
+#include "areas/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace {
+
+// The listing order of the fake is by name; entries become the area's list
+// newest first, as a scan builds it.
+class AnalysisTest : public ::testing::Test {
+ protected:
+  AnalysisTest() : ctx_(platform_, config_, tally_, screen_) {
+    ResetConfig(config_);
+    config_.files_ignore = {"FILES.*"};
+    platform_.SetNow(LocalTime{2024, 1, 15, 12, 0, 0});
+    area_.full_tag = "UTIL.DOS";
+    area_.description = "DOS utilities";
+    area_.download_path = "/files/dos/";
+    area_.list_path = "/files/dos/FILES.BBS";
+    ctx_.today_number = TodayNumberOf(platform_.Now());
+    ctx_.update_mode = true;
+  }
+
+  void Dir(std::vector<std::string> names) {
+    for (const auto& n : names) platform_.AddFile("/files/dos/" + n, "data", old_);
+  }
+  void List(const std::string& text) { platform_.AddFile("/files/dos/FILES.BBS", text); }
+
+  std::vector<std::string> Records() {
+    std::vector<std::string> out;
+    for (const FileRecord& r : area_.records) {
+      std::string s(r.name.view());
+      if (IsOffline(r)) s += "(off)";
+      if (r.flags & RecFresh) s += "(fresh)";
+      out.push_back(s);
+    }
+    return out;
+  }
+  std::string Written() { return platform_.Content("/files/dos/FILES.BBS").value_or(""); }
+
+  FakePlatform platform_;
+  Config config_;
+  MemoryTally tally_;
+  StatusScreen screen_;
+  AnalysisContext ctx_;
+  FileArea area_;
+  DosDateTime old_ = PackDosDateTime(LocalTime{2020, 5, 1, 10, 0, 0});
+};
+
+TEST_F(AnalysisTest, PairsMarksOfflineAndAppendsUnlisted) {
+  Dir({"A.ZIP", "B.ZIP"});
+  List("B.ZIP b\r\nC.ZIP c\r\n");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"B.ZIP", "C.ZIP(off)", "A.ZIP(fresh)"}));
+  EXPECT_TRUE(area_.records.begin()->flags & RecOlder);
+  EXPECT_EQ(ctx_.totals.total_files, 2u);
+  EXPECT_EQ(Written(), "B.ZIP        b\r\nC.ZIP        c\r\nA.ZIP       \r\n");
+}
+
+TEST_F(AnalysisTest, SortFilesAndKillOffline) {
+  Dir({"A.ZIP", "B.ZIP"});
+  List("B.ZIP b\r\nC.ZIP c\r\n");
+  area_.maint_flags = kMaintSortFiles;
+  AnalyseArea(ctx_, area_, nullptr);
+  // With a mark the offline record is not flagged, only sorted.
+  EXPECT_EQ(Records(), (std::vector<std::string>{"A.ZIP(fresh)", "B.ZIP", "C.ZIP(off)"}));
+  EXPECT_FALSE(std::next(area_.records.begin(), 2)->flags & RecOffline);
+
+  area_.maint_flags = kMaintKillOffline;
+  List("B.ZIP b\r\nC.ZIP c\r\n");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"B.ZIP", "A.ZIP(fresh)"}));
+  EXPECT_EQ(ctx_.totals.removed_offline, 1u);
+}
+
+TEST_F(AnalysisTest, DuplicateListingAndCaseInsensitivePairing) {
+  Dir({"B.ZIP"});
+  List("b.zip first\r\nB.ZIP second\r\n");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"B.ZIP", "B.ZIP(off)"}));
+}
+
+TEST_F(AnalysisTest, UnlistedFilesFollowInReverseListingOrder) {
+  Dir({"C.ZIP", "D.ZIP"});
+  List("");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"D.ZIP(fresh)", "C.ZIP(fresh)"}));
+}
+
+TEST_F(AnalysisTest, NoNewAreaIsNotWrittenAndNoBbsNeedsWriteBbs) {
+  Dir({"A.ZIP"});
+  List("OLD.ZIP x\r\n");
+  area_.type_flags = kTypeNoNew;
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Written(), "OLD.ZIP x\r\n");
+
+  area_.type_flags = 0;
+  config_.options.flags |= kOptNoBbs;
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Written(), "OLD.ZIP x\r\n");
+  area_.maint_flags = kMaintWriteBbs;
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_NE(Written(), "OLD.ZIP x\r\n");
+}
+
+TEST_F(AnalysisTest, FileDatedTodayIsFreshEvenWhenListed) {
+  platform_.AddFile("/files/dos/NEW.ZIP", "x", PackDosDateTime(platform_.Now()));
+  List("NEW.ZIP listed\r\n");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"NEW.ZIP(fresh)"}));
+  EXPECT_EQ(ctx_.totals.new_files, 1u);
+}
+
+TEST_F(AnalysisTest, QuickSkipsDescriptionsAndTheHookSeesTheRecordCount) {
+  Dir({"A.ZIP"});
+  List("-- head\r\nB.ZIP b\r\n");
+  uint32_t seen = 0;
+  ctx_.describe = [&](FileArea&, uint32_t count) { seen = count; };
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(seen, 3u);
+  seen = 0;
+  config_.options.flags |= kOptQuick;
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(seen, 0u);
+}
+
+TEST_F(AnalysisTest, LaterWrapDefinitionWins) {
+  WrapDef& first = config_.wrap_defs.emplace_back();
+  first.masks = {"UTIL.*"};
+  WrapDef& second = config_.wrap_defs.emplace_back();
+  second.masks = {"/files/dos/"};
+  List("");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(config_.current_wrap, &config_.wrap_defs[1]);
+  EXPECT_EQ(config_.current_auto_uue, nullptr);
+}
+
+TEST(ScanTest, FileListReadsEverythingBeforeWritingAndUpdateMatchesNames) {
+  FakePlatform platform;
+  Config config;
+  ResetConfig(config);
+  MemoryTally tally;
+  StatusScreen screen;
+  AnalysisContext ctx(platform, config, tally, screen);
+  config.files_ignore = {"FILES.*"};
+  FileArea a, b;
+  a.full_tag = "UTIL.DOS";
+  a.download_path = "C:\\FILES\\DOS\\";
+  a.list_path = "C:\\FILES\\DOS\\FILES.BBS";
+  b.full_tag = "GAMES";
+  b.download_path = "C:\\FILES\\GAMES\\";
+  b.list_path = "C:\\FILES\\GAMES\\FILES.BBS";
+  platform.AddFile("C:\\FILES\\DOS\\FILES.BBS", "X.ZIP x\r\n");
+  platform.AddFile("C:\\FILES\\DOS\\LONGFILENAME.TXT", "");
+  platform.AddFile("C:\\FILES\\DOS\\A.ZIP", "");
+  platform.AddDirectory("C:\\FILES\\GAMES");
+  std::vector<std::string> backed_up;
+  ctx.write_backup = [&](const std::vector<ListImage>& images) {
+    for (const ListImage& i : images) backed_up.push_back(i.list_path + "=" + i.bytes);
+    return true;
+  };
+  ASSERT_TRUE(ScanAllAreas(ctx, {&a, &b}));
+  EXPECT_EQ(backed_up, (std::vector<std::string>{"C:\\FILES\\DOS\\FILES.BBS=X.ZIP x\r\n",
+                                                 "C:\\FILES\\GAMES\\FILES.BBS="}));
+  EXPECT_EQ(a.records.size(), 2u);  // X.ZIP offline, A.ZIP unlisted; the long name is left out
+
+  int analysed = 0;
+  platform.AddFile("C:\\FILES\\DOS\\FILES.BBS", "");
+  UpdateAreas(ctx, {&a, &b}, {"UTIL.*", "C:\\FILES\\DOS\\", "NOPE"});
+  for (const FileRecord& r : a.records) analysed += r.name == "A.ZIP";
+  EXPECT_EQ(analysed, 1);
+  EXPECT_TRUE(ctx.update_mode);
+}
+
+}  // namespace
