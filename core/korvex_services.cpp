@@ -34,7 +34,9 @@ bool KorvexServices::LoadConfig(std::string_view file_name) {
   return ::LoadConfig(config_, platform_, file_name, start_drive_);
 }
 bool KorvexServices::LoadFileAreas() {
-  FileAreaSettings settings{config_.file_area_ctl, config_.change_paths, config_.files_bbs_name};
+  // Without BBS.FILES_BBS the list would be the download directory itself.
+  std::string list_name = config_.files_bbs_name.empty() ? "FILES.BBS" : config_.files_bbs_name;
+  FileAreaSettings settings{config_.file_area_ctl, config_.change_paths, list_name};
   return ::LoadFileAreas(settings, platform_, ProgramMemoryTally(), areas_);
 }
 bool KorvexServices::LoadTemplates() {
