@@ -40,20 +40,22 @@ TEST(ReadDescFileTest, LinesOfTheFile) {
     int trimmed = 0;  // empty lines taken off the end: 8 bytes each off the tally
   } rows[] = {
       {"killed line in other case and empty lines at the end",
-       "Great tool\r\nvisit our BBS\r\n\r\n\r\n", {"Great tool"}, 2},
+       "Great tool\r\nvisit our BBS\r\n\r\n\r\n",
+       {"Great tool"},
+       2},
       {"bare LF", "one\ntwo\n", {"one", "two"}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"last line without line end", "one\r\ntwo", {"one", "two"}},
       {"empty lines inside stay", "a\r\n\r\n   \r\nb\r\n", {"a", "", "", "b"}},
       {"leading empty lines stay", "\r\n\r\na\r\n", {"", "", "a"}},
-      {"tabs expanded, trailing blanks and tabs dropped", "a\tb  \t\r\n\tc\r\n",
+      {"tabs expanded, trailing blanks and tabs dropped",
+       "a\tb  \t\r\n\tc\r\n",
        {"a       b", "        c"}},
-      {"a kill text must match the whole line", "Visit our BBS today\r\n",
-       {"Visit our BBS today"}},
+      {"a kill text must match the whole line", "Visit our BBS today\r\n", {"Visit our BBS today"}},
       {"killed lines inside are dropped", "a\r\nVISIT OUR BBS\r\nb\r\n", {"a", "b"}},
-      {"text after a NUL byte is dropped", std::string("abc\0def\r\nghi\r\n", 14),
-       {"abc", "ghi"}},
-      {"a line of 1500 characters comes in pieces of 1023", std::string(1500, 'x') + "\r\n",
+      {"text after a NUL byte is dropped", std::string("abc\0def\r\nghi\r\n", 14), {"abc", "ghi"}},
+      {"a line of 1500 characters comes in pieces of 1023",
+       std::string(1500, 'x') + "\r\n",
        {std::string(1023, 'x'), std::string(477, 'x')}},
       {"only killed and empty lines", "visit our bbs\r\n\r\n", {}, 1},
       {"empty file", "", {}},
@@ -155,7 +157,9 @@ struct ReplaceRow {
 
 TEST(ReplaceAndStripTest, Replacing) {
   ReplaceRow rows[] = {
-      {"shorter replacement padded with blanks", {{"Windows 95", "Win95"}}, "For Windows 95 only",
+      {"shorter replacement padded with blanks",
+       {{"Windows 95", "Win95"}},
+       "For Windows 95 only",
        "For Win95      only"},
       {"longer replacement cut", {{"DOS", "MS-DOS"}}, "DOS tool", "MS- tool"},
       {"every occurrence", {{"DOS", "OS/2"}}, "DOS and DOS", "OS/ and OS/"},
@@ -165,8 +169,7 @@ TEST(ReplaceAndStripTest, Replacing) {
       {"a later pair sees what an earlier one wrote", {{"a", "b"}, {"b", "c"}}, "a", "c"},
       // At position 0 the second pair makes "bc"; the first pair searches
       // from position 1 on and no longer finds it.
-      {"an occurrence behind the position is not searched", {{"bc", "XX"}, {"a", "b"}}, "ac",
-       "bc"},
+      {"an occurrence behind the position is not searched", {{"bc", "XX"}, {"a", "b"}}, "ac", "bc"},
       {"occurrence at the end of the line", {{"end", "END"}}, "the end", "the END"},
       {"search text longer than the line", {{"longer text", "x"}}, "short", "short"},
       {"empty line", {{"a", "b"}}, "", ""},
@@ -266,25 +269,33 @@ TEST(RewrapTest, Widths) {
     uint16_t width;
     Texts want;
   } rows[] = {
-      {"two lines joined and split at 20", {"A fine utility for", "   the   board"}, 20,
+      {"two lines joined and split at 20",
+       {"A fine utility for", "   the   board"},
+       20,
        {"A fine utility for", "the board"}},
       {"word longer than the width", {"abcdefghijklmno xyz"}, 10, {"abcdefghijklmno", "xyz"}},
       {"long word inside", {"ab abcdefghijklmno cd"}, 10, {"ab", "abcdefghijklmno", "cd"}},
-      {"long word at the end leaves an empty last line", {"abcdefghijklmno"}, 10,
+      {"long word at the end leaves an empty last line",
+       {"abcdefghijklmno"},
+       10,
        {"abcdefghijklmno", ""}},
       {"a line of width characters does not fit", {"abc def"}, 7, {"abc", "def"}},
       {"one less fits", {"abc def"}, 8, {"abc def"}},
       {"only blanks", {"    ", "   "}, 20, {""}},
       {"no lines", {}, 20, {""}},
       {"empty lines add nothing", {"one", "", "", "two"}, 80, {"one two"}},
-      {"whitespace runs of every kind become one blank", {"a\t\tb\x0B\x0C c\r  d"}, 80,
+      {"whitespace runs of every kind become one blank",
+       {"a\t\tb\x0B\x0C c\r  d"},
+       80,
        {"a b c d"}},
       {"a trailing blank stays at the end of the text", {"foo  "}, 80, {"foo "}},
       {"a trailing blank is the blank between lines", {"foo ", "bar"}, 80, {"foo bar"}},
       {"trailing blank that does not fit", {"foo bar "}, 8, {"foo bar", ""}},
       {"width 1: one word a line", {"a b"}, 1, {"a", "b", ""}},
       {"leading whitespace of every line dropped", {"  one", "\ttwo"}, 80, {"one two"}},
-      {"several lines out of one", {"the quick brown fox jumps over the lazy dog"}, 16,
+      {"several lines out of one",
+       {"the quick brown fox jumps over the lazy dog"},
+       16,
        {"the quick brown", "fox jumps over", "the lazy dog"}},
   };
   for (const auto& row : rows) {
@@ -327,8 +338,8 @@ TEST(RewrapTest, LinesAreShorterThanTheWidthUnlessOneLongWord) {
 
 // --- ManipulateDescription ---
 
-WrapDef Wrap(uint8_t check, uint8_t strip,
-             std::vector<std::pair<std::string, std::string>> replace, uint16_t wrap_len) {
+WrapDef Wrap(uint8_t check, uint8_t strip, std::vector<std::pair<std::string, std::string>> replace,
+             uint16_t wrap_len) {
   WrapDef wrap;
   wrap.check_mode = check;
   wrap.strip_mode = strip;
