@@ -386,3 +386,17 @@ TEST(ManipulateDescriptionTest, Steps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The joined text may be longer than 61439 characters: nothing is cut.
+TEST(RewrapTest, TextLongerThanTheOldBufferIsKeptWhole) {
+  Texts input(100, std::string(99, 'w') + " " + std::string(900, 'v'));
+  MemoryTally tally;
+  Texts out = TextsOf(Rewrap(LinesOf(input), 1001, tally));
+  ASSERT_EQ(out.size(), 100u);
+  EXPECT_EQ(out.front(), input.front());
+  EXPECT_EQ(out.back(), input.back());
+}
+
+}  // namespace
