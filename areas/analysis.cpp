@@ -226,6 +226,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   lprintf(kModReadFile, kLevelDetail, kAnaAreaTitle, area.full_tag.c_str(),
           area.description.c_str());
   SelectDefinitions(ctx.config, area);
+  if (ctx.macros) ctx.macros->header_definition_applies = ctx.config.current_auto_uue != nullptr;
 
   if (ctx.database) {
     if (StoredArea* stored = CheckDatabase(ctx, area)) {
@@ -266,7 +267,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   const bool no_new = (area.type_flags & kTypeNoNew) != 0;
   if (!(ctx.config.options.flags & kOptQuick) && !no_new && !area.records.empty() &&
       ctx.describe) {
-    ctx.describe(area, record_count);
+    ctx.describe(ctx, area, record_count);
   }
 
   if (unlisted || offline) {

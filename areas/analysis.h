@@ -53,7 +53,7 @@ struct AnalysisContext {
   // every area.
   MacroValues* macros = nullptr;
   // Finds descriptions for the area's records (given their count).
-  std::function<void(FileArea& area, uint32_t record_count)> describe;
+  std::function<void(AnalysisContext& ctx, FileArea& area, uint32_t record_count)> describe;
   // Writes the backup database; false when it could not.
   std::function<bool(const std::vector<ListImage>& images)> write_backup;
   // What a failed FILES.BBS write reports to the mode.

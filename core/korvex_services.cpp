@@ -1,5 +1,6 @@
 #include "core/korvex_services.h"
 
+#include "areas/describe_records.h"
 #include "areas/files_bbs.h"
 #include "config/config_dump.h"
 #include "config/filearea_reader.h"
@@ -69,6 +70,11 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
   ctx.pauses = full_build_ && (config_.options.flags & kOptSlow);
   ctx.macros = &macros_;
   if (database_loaded_) ctx.database = &database_;
+  ctx.describe = [](AnalysisContext& a, FileArea& area, uint32_t record_count) {
+    DescribeContext d{a.config, a.platform, a.tally, a.screen, a.config.options, *a.macros,
+                      a.totals};
+    DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d);
+  };
   return ctx;
 }
 

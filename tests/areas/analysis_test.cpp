@@ -119,7 +119,7 @@ TEST_F(AnalysisTest, QuickSkipsDescriptionsAndTheHookSeesTheRecordCount) {
   Dir({"A.ZIP"});
   List("-- head\r\nB.ZIP b\r\n");
   uint32_t seen = 0;
-  ctx_.describe = [&](FileArea&, uint32_t count) { seen = count; };
+  ctx_.describe = [&](AnalysisContext&, FileArea&, uint32_t count) { seen = count; };
   AnalyseArea(ctx_, area_, nullptr);
   EXPECT_EQ(seen, 3u);
   seen = 0;
