@@ -1,22 +1,43 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, copies the example board into a scratch folder
-# and runs korvex's main job there. The checkout stays clean.
+# and runs korvex's main job there: FILELIST. Shows what changed in every
+# FILES.BBS and the lists it wrote. The checkout stays clean.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh" >/dev/null
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvex-board.XXXXXX")
 cp -R "$root/examples/board/." "$scratch/"
+[ -x "$scratch/make_archives.sh" ] && (cd "$scratch" && ./make_archives.sh >/dev/null)
+before="$scratch.before"
+mkdir -p "$before"
+(cd "$scratch" && find . -iname 'files.bbs' -print0 | xargs -0 -r cp --parents -t "$before")
+
 cd "$scratch"
 echo "example board copied to $scratch"
-echo "\$ krvxw config"
+echo "\$ krvxw filelist"
 status=0
-"$root/build/krvxw" config || status=$?
+"$root/build/krvxw" filelist || status=$?
 echo
 echo "exit status: $status"
-for f in korvex.log '$debug$.dmp'; do
-  if [ -f "$f" ]; then
-    echo "----- $f -----"
-    cat "$f"
+
+echo
+echo "----- what changed in FILES.BBS -----"
+while IFS= read -r -d '' list; do
+  old="$before/$list"
+  if [ -f "$old" ]; then
+    diff -u --label "$list (before)" --label "$list (after)" \
+      <(tr -d '\r' < "$old") <(tr -d '\r' < "$list") || true
+  else
+    echo "new: $list"
+  fi
+done < <(find . -iname 'files.bbs' -print0 | sort -z)
+
+for list in $(sed -n 's/^[[:space:]]*LIST[[:space:]]*"\([^"]*\)".*/\1/Ip' krvx.ctl); do
+  if [ -f "$list" ]; then
+    echo
+    echo "----- $list -----"
+    cat "$list"
   fi
 done
+rm -rf "$before"
 exit "$status"
