@@ -1,41 +1,166 @@
 #include "areas/sort_records.h"
 
-#include <vector>
+#include <algorithm>
+#include <string>
+
+// Why the exchange sort can be replayed quickly. Pass a carries the record
+// at a to the right: whenever the carried name is greater than the one at
+// b, they trade places. Fix one name K and call the others L (less than K)
+// or G (greater). Pass a brings the first L left in the suffix to a, and
+// moves a K only when the first K-or-L of the suffix is a K: that K goes
+// to where the first L after it was. G records never decide anything, so
+// for the Ks it is as if the list held only K and L: blocks of Ks
+// separated by Ls. Each L, in order, turns the Ks gathered so far one step
+// to the left (first to last) and the block after it is appended. Ks after
+// the last L no longer move. The sorted groups follow from that rotation
+// schedule, replayed backwards over the group's free slots.
 
 namespace {
 
-int CompareFolded(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return x < y ? -1 : 1;
+constexpr unsigned char FoldByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
+}
+
+// Counts over 0..size-1 with prefix sums and k-th lookups.
+class Fenwick {
+ public:
+  explicit Fenwick(size_t size) : tree_(size + 1, 0) {}
+
+  // Every count 1, built in linear time.
+  void FillOnes() {
+    for (size_t i = 1; i < tree_.size(); ++i) tree_[i] = static_cast<uint32_t>(i & (~i + 1));
   }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  void Add(size_t pos, int32_t delta) {
+    for (size_t i = pos + 1; i < tree_.size(); i += i & (~i + 1)) {
+      tree_[i] = static_cast<uint32_t>(static_cast<int64_t>(tree_[i]) + delta);
+    }
+  }
+  // Sum over 0..pos-1.
+  uint32_t Prefix(size_t pos) const {
+    uint32_t sum = 0;
+    for (size_t i = pos; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+    return sum;
+  }
+  // The position holding the (rank+1)-th counted unit.
+  size_t Select(uint32_t rank) const {
+    size_t pos = 0;
+    size_t step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (pos + step < tree_.size() && tree_[pos + step] <= rank) {
+        pos += step;
+        rank -= tree_[pos];
+      }
+    }
+    return pos;
+  }
+
+ private:
+  std::vector<uint32_t> tree_;
+};
+
+// Places the group members (input indices, ascending) whose counts of
+// smaller keys before them are `smaller_before`, with `smaller_total`
+// smaller keys in all. Writes slot[j], the final place of member j in the
+// group.
+void PlaceGroup(std::span<const uint32_t> smaller_before, uint32_t smaller_total,
+                std::vector<uint32_t>& slot) {
+  const size_t m = smaller_before.size();
+  slot.assign(m, 0);
+  Fenwick free_slots(m);
+  free_slots.FillOnes();
+  // Going backwards: the group so far (c members) sits on the free slots,
+  // member i on the free slot of rank (offset + i) mod c.
+  size_t c = m;
+  size_t offset = (c - (smaller_total - smaller_before[m - 1]) % c) % c;
+  size_t end = m;
+  while (end > 0) {
+    size_t begin = end - 1;
+    while (begin > 0 && smaller_before[begin - 1] == smaller_before[end - 1]) --begin;
+    const size_t block = end - begin;
+    const size_t before = c - block;
+    // The block was appended last, behind the members before it.
+    for (size_t j = 0; j < block; ++j) {
+      slot[begin + j] = static_cast<uint32_t>(
+          free_slots.Select(static_cast<uint32_t>((offset + before + j) % c)));
+    }
+    for (size_t j = 0; j < block; ++j) free_slots.Add(slot[begin + j], -1);
+    if (before == 0) break;
+    // Its slots were the ranks just below offset; then undo the rotations
+    // by the Ls between the previous block and this one.
+    offset = offset > block ? offset - block : 0;
+    const size_t turns = (smaller_before[begin] - smaller_before[begin - 1]) % before;
+    offset = (offset + before - turns) % before;
+    c = before;
+    end = begin;
+  }
 }
 
 }  // namespace
 
+int CompareFolded(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char x = FoldByte(a[i]);
+    const unsigned char y = FoldByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::vector<uint32_t> ExchangeSortOrder(std::span<const std::string_view> keys) {
+  const size_t n = keys.size();
+  std::vector<std::string> folded(n);
+  for (size_t i = 0; i < n; ++i) {
+    folded[i].resize(keys[i].size());
+    std::transform(keys[i].begin(), keys[i].end(), folded[i].begin(),
+                   [](char c) { return static_cast<char>(FoldByte(c)); });
+  }
+  // std::string compares as unsigned bytes, shorter prefix first.
+  std::vector<uint32_t> by_key(n);
+  for (size_t i = 0; i < n; ++i) by_key[i] = static_cast<uint32_t>(i);
+  std::stable_sort(by_key.begin(), by_key.end(),
+                   [&](uint32_t x, uint32_t y) { return folded[x] < folded[y]; });
+
+  std::vector<uint32_t> order(n);
+  Fenwick smaller(n);  // input positions of the keys already placed
+  std::vector<uint32_t> smaller_before;
+  std::vector<uint32_t> slot;
+  size_t group = 0;
+  while (group < n) {
+    size_t group_end = group + 1;
+    while (group_end < n && folded[by_key[group_end]] == folded[by_key[group]]) ++group_end;
+    const std::span<const uint32_t> members(by_key.data() + group, group_end - group);
+    smaller_before.clear();
+    for (uint32_t index : members) smaller_before.push_back(smaller.Prefix(index));
+    PlaceGroup(smaller_before, static_cast<uint32_t>(group), slot);
+    for (size_t j = 0; j < members.size(); ++j) order[group + slot[j]] = members[j];
+    for (uint32_t index : members) smaller.Add(index, 1);
+    group = group_end;
+  }
+  return order;
+}
+
 void SortRecords(FileRecords& records) {
-  std::vector<FileRecords::iterator> order;
-  for (auto it = records.begin(); it != records.end(); ++it) order.push_back(it);
-  size_t i = 0;
-  while (i < order.size()) {
-    if (IsCommentBlock(*order[i])) {
-      ++i;
+  std::vector<FileRecords::iterator> run;
+  std::vector<std::string_view> keys;
+  auto it = records.begin();
+  while (it != records.end()) {
+    if (IsCommentBlock(*it)) {
+      ++it;
       continue;
     }
-    size_t end = i;
-    while (end < order.size() && !IsCommentBlock(*order[end])) ++end;
-    for (size_t a = i; a < end; ++a) {
-      for (size_t b = a + 1; b < end; ++b) {
-        if (CompareFolded(order[a]->name.view(), order[b]->name.view()) > 0) {
-          std::swap(order[a], order[b]);
-        }
-      }
+    run.clear();
+    keys.clear();
+    while (it != records.end() && !IsCommentBlock(*it)) {
+      run.push_back(it);
+      keys.push_back(it->name.view());
+      ++it;
     }
-    i = end;
+    // Moving each record in turn in front of the run's end rebuilds the run
+    // in the new order; `it` stays valid across the splices.
+    for (uint32_t index : ExchangeSortOrder(keys)) records.splice(it, records, run[index]);
   }
-  for (auto it : order) records.splice(records.end(), records, it);
 }
