@@ -538,15 +538,24 @@ TEST_F(FileAreaReaderTest, RealSampleFiles) {
 }
 
 TEST_F(FileAreaReaderTest, ExampleBoardLoadsCleanly) {
-  std::string path = std::string(KORVEX_SOURCE_DIR) + "/examples/board/filearea.ctl";
-  std::optional<std::string> text = ReadReal(path);
-  ASSERT_TRUE(text) << path;
+  const std::string board = std::string(KORVEX_SOURCE_DIR) + "/examples/board/";
+  std::optional<std::string> text = ReadReal(board + "filearea.ctl");
+  ASSERT_TRUE(text) << board;
+  std::optional<std::string> included = ReadReal(board + "fileareas/fun.ctl");
+  ASSERT_TRUE(included) << board;
+  platform_.AddFile("fileareas/fun.ctl", *included);
   ASSERT_TRUE(Load(*text));
   EXPECT_EQ(Messages(kLevelWarning), Lines{});
-  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Fun.Games", "Docs"}));
+  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Fun.Games", "Fun.Demos", "Docs"}));
   EXPECT_EQ(Area(0).download_path, "files/util/");
   EXPECT_EQ(Area(0).list_path, "files/util/FILES.BBS");
-  EXPECT_EQ(Area(2).description, "Texts and documentation");
+  EXPECT_EQ(Area(2).type_flags, 0x0100);
+  EXPECT_EQ(Area(3).description, "Texts and documentation");
+  // Every area's directory is there, so a run on the board finds them all.
+  PosixPlatform disk;
+  for (const FileArea* area : areas_.table()) {
+    EXPECT_TRUE(disk.DirectoryExists(board + area->download_path)) << area->download_path;
+  }
 }
 
 }  // namespace
