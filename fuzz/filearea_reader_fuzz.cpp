@@ -1,10 +1,12 @@
 // Feeds bytes to the filearea.ctl reader as the board's file, through the
 // test fake, with every READMAX level logged. The fake holds no other file,
-// so an Include of it under any name must be refused: a second open traps.
+// so an Include of it under any name must be refused: a second read traps.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,14 +17,32 @@
 
 namespace {
 
+// Counts the opens of filearea.ctl that were read from; the reader may open
+// an Include before it sees that the file is already being read.
 class CountingPlatform : public FakePlatform {
  public:
+  class Counted : public InputFile {
+   public:
+    Counted(std::unique_ptr<InputFile> in, int& reads) : in_(std::move(in)), reads_(reads) {}
+    std::optional<size_t> Read(std::span<char> buffer) override {
+      if (!read_) ++reads_;
+      read_ = true;
+      return in_->Read(buffer);
+    }
+    std::optional<uint64_t> Size() override { return in_->Size(); }
+
+   private:
+    std::unique_ptr<InputFile> in_;
+    int& reads_;
+    bool read_ = false;
+  };
+
   std::unique_ptr<InputFile> OpenRead(std::string_view path) override {
     std::unique_ptr<InputFile> in = FakePlatform::OpenRead(path);
-    if (in && Key(path) == "filearea.ctl") ++ctl_opens;
-    return in;
+    if (!in || Key(path) != "filearea.ctl") return in;
+    return std::make_unique<Counted>(std::move(in), ctl_reads);
   }
-  int ctl_opens = 0;
+  int ctl_reads = 0;
 };
 
 // Walks one level; returns the number of areas below it, trapping on a
@@ -69,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ok = LoadFileAreas(settings, platform, tally, areas);
   SetActiveLog(nullptr);
 
-  if (platform.ctl_opens != 1) __builtin_trap();
+  if (platform.ctl_reads != 1) __builtin_trap();
   if (ok) {
     size_t index = 0;
     Walk(areas.top(), std::string(), 0, areas, index);
