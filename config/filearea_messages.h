@@ -7,6 +7,8 @@ inline constexpr char kFaIncludeStart[] = "include: %s, (line %d)";
 inline constexpr char kFaIncludeOk[] = "include OK";
 inline constexpr char kFaIncludeTooDeep[] =
     "include %s skipped: includes nested deeper than %d files (line %d)";
+inline constexpr char kFaIncludeRecursive[] =
+    "include %s refused: that file is already being read (line %d)";
 inline constexpr char kFaNoHandler[] = "No handler for token \"%s\"";
 inline constexpr char kFaUnrecognizedAt[] = "Unrecognized token %s at line %lu";
 inline constexpr char kFaUnrecognizedIn[] = "Unrecognized token %s in line %lu";
@@ -30,3 +32,9 @@ inline constexpr char kFaNoDivisionDisplay[] = "No display file for filedivision
 inline constexpr char kFaNoDivisionDescription[] = "No description for filedivision, line %lu";
 inline constexpr char kFaDivisionBegin[] = "FileDivisionBegin %s %s . %s";
 inline constexpr char kFaDivisionEnd[] = "FileDivisionEnd";
+inline constexpr char kFaDivisionTooDeep[] =
+    "FileDivisionBegin %s skipped: divisions nested deeper than %d, its areas stay in the "
+    "level around it (line %lu)";
+inline constexpr char kFaStrayDivisionEnd[] =
+    "FileDivisionEnd without FileDivisionBegin at line %lu of %s: the rest of that file is not "
+    "read";

@@ -76,7 +76,47 @@ struct AreaLines {
   std::optional<std::string> description, download, file_list, access;
 };
 
+// Identifies a file the way the platform maps board paths: either separator,
+// no drive letter, relative to the current directory, "." and ".." resolved,
+// letter case ignored.
+std::string FileKey(std::string_view path, std::string_view current_dir) {
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    path.remove_prefix(2);
+  }
+  auto is_sep = [](char c) { return c == '/' || c == '\\'; };
+  std::string full;
+  if (path.empty() || !is_sep(path[0])) {
+    full.assign(current_dir);
+    full += '/';
+  }
+  full.append(path);
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = 0; i <= full.size(); ++i) {
+    if (i < full.size() && !is_sep(full[i])) {
+      part += AsciiLower(full[i]);
+      continue;
+    }
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    part.clear();
+  }
+  std::string key;
+  for (const std::string& p : parts) key += "/" + p;
+  return key;
+}
+
 enum class LevelEnd { kEndOfFile, kDivisionEnd };
+
+// A file being read: its name as written and its key.
+struct OpenCtl {
+  std::string name;
+  std::string key;
+};
 
 // The list of the level being read: its first and its last node.
 struct Level {
@@ -93,7 +133,8 @@ class FileAreaReader {
   bool Load();
 
  private:
-  LevelEnd ReadLevel(TextReader& file, Level& level);
+  // `file_base` is true for the top level of a file (not a division's body).
+  LevelEnd ReadLevel(TextReader& file, Level& level, bool file_base);
   void ReadArea(TextReader& file, std::string_view line, int pos, Level& level);
   void ReadAreaBody(TextReader& file, FileArea& area, AreaLines& given);
   void FinishArea(FileArea& area, AreaLines& given);
@@ -121,6 +162,9 @@ class FileAreaReader {
   AreaSet& areas_;
   unsigned long line_number_ = 0;
   int include_depth_ = 0;
+  int division_depth_ = 0;
+  // The file being read and the ones that included it, outermost first.
+  std::vector<OpenCtl> chain_;
   size_t area_count_ = 0;
   bool ok_ = true;
 };
@@ -132,8 +176,10 @@ bool FileAreaReader::Load() {
     return false;
   }
   TextReader file(std::move(in));
+  chain_.push_back({settings_.file_area_ctl,
+                    FileKey(settings_.file_area_ctl, platform_.CurrentDirectory())});
   Level top;
-  if (ReadLevel(file, top) == LevelEnd::kEndOfFile) ok_ = true;
+  if (ReadLevel(file, top, true) == LevelEnd::kEndOfFile) ok_ = true;
   areas_.set_top(top.first);
   if (!ok_) return false;
   areas_.table().clear();
@@ -149,8 +195,10 @@ FileArea* FileAreaReader::Append(Level& level) {
   return area;
 }
 
-LevelEnd FileAreaReader::ReadLevel(TextReader& file, Level& level) {
+LevelEnd FileAreaReader::ReadLevel(TextReader& file, Level& level, bool file_base) {
   std::string line, word;
+  // Divisions begun here but skipped as too deep; their ends are not ours.
+  unsigned long skipped = 0;
   while (NextLine(file, line)) {
     int pos = SkipWhitespace(line, 0);
     if (static_cast<size_t>(pos) >= line.size() || IsCommentStart(line[static_cast<size_t>(pos)]))
@@ -162,9 +210,26 @@ LevelEnd FileAreaReader::ReadLevel(TextReader& file, Level& level) {
         ReadArea(file, line, pos, level);
         break;
       case kTopDivisionBegin:
+        if (division_depth_ >= kMaxDivisionDepth) {
+          std::string name;
+          GetToken(line, name, SkipWhitespace(line, pos));
+          lprintf(kModReadMax, kLevelError, kFaDivisionTooDeep, name.c_str(), kMaxDivisionDepth,
+                  LineNo());
+          ++skipped;
+          break;
+        }
         ReadDivision(file, line, pos, level);
         break;
       case kTopDivisionEnd:
+        if (skipped > 0) {
+          --skipped;
+          break;
+        }
+        // Reading this file stops here; say so, or its later areas vanish unnoticed.
+        if (file_base) {
+          lprintf(kModReadMax, kLevelError, kFaStrayDivisionEnd, LineNo(),
+                  chain_.back().name.c_str());
+        }
         return LevelEnd::kDivisionEnd;
       case kTopInclude:
         Include(line, pos, level);
@@ -335,7 +400,9 @@ void FileAreaReader::ReadDivision(TextReader& file, std::string_view line, int p
   lprintf(kModReadMax, kLevelDetail, kFaDivisionBegin, division.name.c_str(),
           division.access.c_str(), division.description.c_str());
   Level body;
-  (void)ReadLevel(file, body);
+  ++division_depth_;
+  (void)ReadLevel(file, body, false);
+  --division_depth_;
   division.children = body.first;
   lprintf(kModReadMax, kLevelTrace, kFaDivisionEnd);
 }
@@ -352,13 +419,22 @@ void FileAreaReader::Include(std::string_view line, int pos, Level& level) {
     lprintf(kModReadMax, kLevelError, kFaIncludeFailed, name.c_str(), at);
     return;
   }
+  std::string key = FileKey(name, platform_.CurrentDirectory());
+  for (const OpenCtl& open : chain_) {
+    if (open.key == key) {
+      lprintf(kModReadMax, kLevelError, kFaIncludeRecursive, name.c_str(), at);
+      return;
+    }
+  }
   lprintf(kModReadMax, kLevelDetail, kFaIncludeStart, name.c_str(), at);
   TextReader file(std::move(in));
   unsigned long saved = line_number_;
   line_number_ = 0;
   ++include_depth_;
+  chain_.push_back({name, std::move(key)});
   // A FileDivisionEnd in the included file only ends the included file.
-  (void)ReadLevel(file, level);
+  (void)ReadLevel(file, level, true);
+  chain_.pop_back();
   --include_depth_;
   lprintf(kModReadMax, kLevelDetail, kFaIncludeOk);
   line_number_ = saved;

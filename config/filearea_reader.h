@@ -18,9 +18,14 @@ struct FileAreaSettings {
   std::string files_bbs_name;  // BBS.FILES_BBS
 };
 
-// Includes nested deeper than this are skipped, so a file that includes
-// itself cannot loop.
+// Includes nested deeper than this are skipped. A file already being read
+// higher up the include chain is refused before that, so this only bounds
+// chains of distinct files (or of links the path comparison cannot see).
 inline constexpr int kMaxIncludeDepth = 8;
+
+// Divisions nested deeper than this are skipped (their areas stay in the
+// level around them), so no file can exhaust the stack.
+inline constexpr int kMaxDivisionDepth = 64;
 
 // Builds the tree in `areas` and, unless the load fails, its table. False
 // when the file cannot be opened, or when a FileDivisionEnd that belongs to

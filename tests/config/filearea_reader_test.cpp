@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,22 @@
 namespace {
 
 const char kLevelMarks[] = "!\xFB-\x04+x";
+
+// A fake whose host also reaches a file under other names, as links,
+// "." and ".." or absolute paths do on the real one.
+class AliasingFakePlatform : public FakePlatform {
+ public:
+  void AddAlias(std::string alias, std::string target) {
+    aliases_[std::move(alias)] = std::move(target);
+  }
+  std::unique_ptr<InputFile> OpenRead(std::string_view path) override {
+    auto alias = aliases_.find(std::string(path));
+    return FakePlatform::OpenRead(alias != aliases_.end() ? alias->second : path);
+  }
+
+ private:
+  std::map<std::string, std::string> aliases_;
+};
 
 class FileAreaReaderTest : public ::testing::Test {
  protected:
@@ -57,7 +75,7 @@ class FileAreaReaderTest : public ::testing::Test {
 
   const FileArea& Area(size_t i) { return *areas_.table().at(i); }
 
-  FakePlatform platform_;
+  AliasingFakePlatform platform_;
   Console console_;
   Log log_;
   FileAreaSettings settings_;
@@ -330,14 +348,15 @@ TEST_F(FileAreaReaderTest, IncludeCountsItsOwnLines) {
   Lines want = {
       "4 include: inc.ctl, (line 5)",
       "1 Unrecognized token Oops at line 4",
+      "1 FileDivisionEnd without FileDivisionBegin at line 6 of inc.ctl: the rest of that "
+      "file is not read",
       "4 include OK",
       "1 include nothere.ctl failed: file not open (line 6)",
       "1 Unrecognized token Bogus at line 7",
   };
   Lines got;
   for (const std::string& m : Messages(kLevelDetail)) {
-    if (m.find("include") != std::string::npos || m.find("token") != std::string::npos)
-      got.push_back(m);
+    if (m.rfind("4   Desc", 0) != 0) got.push_back(m);
   }
   EXPECT_EQ(got, want);
 }
@@ -352,14 +371,93 @@ TEST_F(FileAreaReaderTest, IncludeContinuesTheDivisionItIsIn) {
   EXPECT_EQ(Tags(), (Lines{"D.B", "D.C", "E"}));
 }
 
-TEST_F(FileAreaReaderTest, SelfIncludeStopsAtTheDepthLimit) {
-  ASSERT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd\n"
-                   "Include filearea.ctl\n"));
-  // The file itself and kMaxIncludeDepth nested copies.
-  EXPECT_EQ(areas_.table().size(), static_cast<size_t>(kMaxIncludeDepth) + 1);
+TEST_F(FileAreaReaderTest, IncludeOfAFileBeingReadIsRefused) {
+  struct Row {
+    const char* name;
+    const char* include;  // the Include line of filearea.ctl, line 5
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::pair<std::string, std::string>> aliases;
+    Lines tags;
+    Lines messages;
+  } rows[] = {
+      {"itself", "Include filearea.ctl", {}, {}, {"A", "Z"},
+       {"1 include filearea.ctl refused: that file is already being read (line 5)"}},
+      {"itself in other case", "Include FILEAREA.CTL", {}, {}, {"A", "Z"},
+       {"1 include FILEAREA.CTL refused: that file is already being read (line 5)"}},
+      {"itself by drive, backslashes and absolute path", "Include C:\\BOARD\\FileArea.Ctl",
+       {}, {{"C:\\BOARD\\FileArea.Ctl", "filearea.ctl"}}, {"A", "Z"},
+       {"1 include C:\\BOARD\\FileArea.Ctl refused: that file is already being read (line 5)"}},
+      {"itself through . and ..", "Include ./sub/../filearea.ctl", {},
+       {{"./sub/../filearea.ctl", "filearea.ctl"}}, {"A", "Z"},
+       {"1 include ./sub/../filearea.ctl refused: that file is already being read (line 5)"}},
+      {"through another file", "Include b.ctl",
+       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\nInclude filearea.ctl\n"}}, {},
+       {"A", "B", "Z"},
+       {"1 include filearea.ctl refused: that file is already being read (line 5)"}},
+      {"a file included twice in a row is read twice", "Include b.ctl\nInclude b.ctl",
+       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\n"}}, {}, {"A", "B", "B", "Z"}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    areas_ = AreaSet();
+    platform_.AddFile("test.log", "");
+    for (const auto& [path, text] : row.files) platform_.AddFile(path, text);
+    for (const auto& [alias, target] : row.aliases) platform_.AddAlias(alias, target);
+    ASSERT_TRUE(Load(std::string("FileArea A\n Desc a\n Download a\nEnd\n") + row.include +
+                     "\nFileArea Z\n Desc z\n Download z\nEnd\n"));
+    EXPECT_EQ(Tags(), row.tags);
+    EXPECT_EQ(Messages(), row.messages);
+  }
+}
+
+TEST_F(FileAreaReaderTest, IncludesNestedTooDeepAreSkipped) {
+  // filearea.ctl includes f1.ctl, which includes f2.ctl, and so on to f9.ctl.
+  auto file = [](int i) {
+    return "FileArea A" + std::to_string(i) + "\n Desc a\n Download a\nEnd\nInclude f" +
+           std::to_string(i + 1) + ".ctl\n";
+  };
+  for (int i = 1; i <= 9; ++i) platform_.AddFile("f" + std::to_string(i) + ".ctl", file(i));
+  ASSERT_TRUE(Load(file(0)));
+  Lines want;
+  for (int i = 0; i <= kMaxIncludeDepth; ++i) want.push_back("A" + std::to_string(i));
+  EXPECT_EQ(Tags(), want);
   EXPECT_EQ(kMaxIncludeDepth, 8);
-  EXPECT_EQ(Messages(), Lines{"1 include filearea.ctl skipped: includes nested deeper than 8 "
-                              "files (line 5)"});
+  EXPECT_EQ(Messages(), Lines{"1 include f9.ctl skipped: includes nested deeper than 8 files "
+                              "(line 5)"});
+}
+
+TEST_F(FileAreaReaderTest, DivisionsNestedTooDeepAreSkipped) {
+  const int depth = kMaxDivisionDepth + 3;
+  std::string ctl, tag;
+  for (int i = 0; i < depth; ++i) {
+    ctl += "FileDivisionBegin D" + std::to_string(i) + " Normal . d\n";
+    if (i < kMaxDivisionDepth) tag += "D" + std::to_string(i) + ".";
+  }
+  ctl += "FileArea X\n Desc x\n Download x\nEnd\n";
+  for (int i = 0; i < depth; ++i) ctl += "FileDivisionEnd\n";
+  ctl += "FileArea Y\n Desc y\n Download y\nEnd\n";
+  ASSERT_TRUE(Load(ctl));
+  EXPECT_EQ(kMaxDivisionDepth, 64);
+  EXPECT_EQ(Tags(), (Lines{tag + "X", "Y"}));
+  Lines want;
+  for (int i = kMaxDivisionDepth; i < depth; ++i) {
+    want.push_back("1 FileDivisionBegin D" + std::to_string(i) +
+                   " skipped: divisions nested deeper than 64, its areas stay in the level "
+                   "around it (line " + std::to_string(i + 1) + ")");
+  }
+  EXPECT_EQ(Messages(), want);
+}
+
+TEST_F(FileAreaReaderTest, ThousandsOfNestedDivisionsDoNotExhaustTheStack) {
+  const int depth = 20000;
+  std::string ctl;
+  for (int i = 0; i < depth; ++i) ctl += "FileDivisionBegin D Normal . d\n";
+  ctl += "FileArea X\n Desc x\n Download x\nEnd\n";
+  ASSERT_TRUE(Load(ctl));
+  ASSERT_EQ(areas_.table().size(), 1u);
+  EXPECT_EQ(std::count(Area(0).full_tag.begin(), Area(0).full_tag.end(), '.'),
+            kMaxDivisionDepth);
+  EXPECT_EQ(Messages().size(), static_cast<size_t>(depth - kMaxDivisionDepth));
 }
 
 TEST_F(FileAreaReaderTest, CouldNotOpen) {
@@ -379,11 +477,15 @@ TEST_F(FileAreaReaderTest, StrayDivisionEndAfterAreaWithoutDownloadFailsTheLoad)
   areas_ = AreaSet();
   EXPECT_TRUE(Load(no_download));
   EXPECT_EQ(Tags(), Lines{"A"});
-  // Nor does a stray FileDivisionEnd alone; it stops reading the file.
+  // Nor does a stray FileDivisionEnd alone; it stops reading the file, and
+  // says so.
   areas_ = AreaSet();
+  platform_.AddFile("test.log", "");
   EXPECT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd\nFileDivisionEnd\n"
                    "FileArea B\n Desc b\n Download b\nEnd\n"));
   EXPECT_EQ(Tags(), Lines{"A"});
+  EXPECT_EQ(Messages(), Lines{"1 FileDivisionEnd without FileDivisionBegin at line 5 of "
+                              "filearea.ctl: the rest of that file is not read"});
 }
 
 TEST(FileAreaReaderPathTest, TranslatePath) {
@@ -436,15 +538,24 @@ TEST_F(FileAreaReaderTest, RealSampleFiles) {
 }
 
 TEST_F(FileAreaReaderTest, ExampleBoardLoadsCleanly) {
-  std::string path = std::string(KORVEX_SOURCE_DIR) + "/examples/board/filearea.ctl";
-  std::optional<std::string> text = ReadReal(path);
-  ASSERT_TRUE(text) << path;
+  const std::string board = std::string(KORVEX_SOURCE_DIR) + "/examples/board/";
+  std::optional<std::string> text = ReadReal(board + "filearea.ctl");
+  ASSERT_TRUE(text) << board;
+  std::optional<std::string> included = ReadReal(board + "fileareas/fun.ctl");
+  ASSERT_TRUE(included) << board;
+  platform_.AddFile("fileareas/fun.ctl", *included);
   ASSERT_TRUE(Load(*text));
   EXPECT_EQ(Messages(kLevelWarning), Lines{});
-  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Fun.Games", "Docs"}));
+  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Fun.Games", "Fun.Demos", "Docs"}));
   EXPECT_EQ(Area(0).download_path, "files/util/");
   EXPECT_EQ(Area(0).list_path, "files/util/FILES.BBS");
-  EXPECT_EQ(Area(2).description, "Texts and documentation");
+  EXPECT_EQ(Area(2).type_flags, 0x0100);
+  EXPECT_EQ(Area(3).description, "Texts and documentation");
+  // Every area's directory is there, so a run on the board finds them all.
+  PosixPlatform disk;
+  for (const FileArea* area : areas_.table()) {
+    EXPECT_TRUE(disk.DirectoryExists(board + area->download_path)) << area->download_path;
+  }
 }
 
 }  // namespace
