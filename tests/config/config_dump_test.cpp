@@ -175,7 +175,7 @@ TEST(ConfigDumpTest, EmptyConfigurationKeepsEveryHeadingAndAZeroCounterCharacter
   EXPECT_NE(dump.find(std::string("BBS.DLC.START      \0\nBBS.DLC.END        \0\n", 42)),
             std::string::npos);
   EXPECT_NE(dump.find(Heading(";                               list definitions\n") +
-                      "LST.DESC_IGNORE"),
+                      "\n\nTPL.FILE_ID_DIZ   \"\"\n\n"),
             std::string::npos);
   EXPECT_EQ(dump.find("LST.FILEBASE"), std::string::npos);
   EXPECT_TRUE(dump.ends_with(std::string(26, ' ') + "\xBA\n" + ";\xC8" +
