@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -12,12 +14,6 @@
 #include "tests/config/ctl_load.h"
 
 namespace {
-
-std::string Repeat(const std::string& line, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += line;
-  return text;
-}
 
 TEST(LoadConfigTest, CommentsOnlyKeepEveryDefault) {
   CtlLoad l = LoadCtl("; krvx.ctl\n\n   \n\t\n   ; indented comment\r\n");
@@ -310,46 +306,89 @@ TEST(LoadConfigTest, TmpDirKeepsTheValueAsWritten) {
   EXPECT_EQ(l.config.tmp_dir, "D:\\TEMP\\");
 }
 
-struct LimitCase {
+// Numbered values "E0", "E1", ..., one line each.
+std::string Numbered(const std::string& before, const std::string& after, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += before + "E" + std::to_string(i) + after;
+  return text;
+}
+std::vector<std::string> NumberedValues(int count) {
+  std::vector<std::string> values;
+  for (int i = 0; i < count; ++i) values.push_back("E" + std::to_string(i));
+  return values;
+}
+
+struct AppendedCase {
   const char* name;
-  std::string line;  // repeated one more time than the limit allows
-  size_t limit;
-  std::string keyword;
-  std::function<size_t(const Config&)> count;
+  std::string before, after;  // the line around its value
+  int count;                  // one more than an old fixed array held
+  std::function<std::vector<std::string>(const Config&)> values;
 };
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AppendedCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadConfigLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class LoadConfigAppendedTest : public ::testing::TestWithParam<AppendedCase> {};
 
-TEST_P(LoadConfigLimitTest, RefusesTheEntryPastTheLimit) {
-  const LimitCase& c = GetParam();
-  int lines = static_cast<int>(c.limit) + 1;
-  CtlLoad l = LoadCtl(Repeat(c.line, lines) + "LOG.LOGFILE \"after.log\"\n");
+TEST_P(LoadConfigAppendedTest, KeepsEveryEntryInFileOrder) {
+  const AppendedCase& c = GetParam();
+  CtlLoad l = LoadCtl(Numbered(c.before, c.after, c.count) + "LOG.LOGFILE \"after.log\"\n");
   EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line " + std::to_string(lines) + ": " + c.keyword +
-                           " ignored, at most " + std::to_string(c.limit) + " allowed\n");
-  EXPECT_EQ(c.count(l.config), c.limit);
+  EXPECT_EQ(l.printed, "");
+  EXPECT_EQ(c.values(l.config), NumberedValues(c.count));
   EXPECT_EQ(l.config.log_file, "after.log");
 }
 
+std::vector<std::string> Firsts(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> firsts;
+  for (const auto& p : pairs) firsts.push_back(p.first);
+  return firsts;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadConfigLimitTest,
+    Cases, LoadConfigAppendedTest,
     ::testing::Values(
-        LimitCase{"ChangePath", "CTL.CHANGEPATH \"a\" \"b\"\n", 10, "CTL.CHANGEPATH",
-                  [](const Config& c) { return c.change_paths.size(); }},
-        LimitCase{"FileIdDiz", "ARC.FILE_ID_DIZ \"FILE_ID.DIZ\"\n", 5, "ARC.FILE_ID_DIZ",
-                  [](const Config& c) { return c.desc_file_names.size(); }},
-        LimitCase{"FilesIgnore", "BBS.FILES_IGNORE \"*.BAK\"\n", 15, "BBS.FILES_IGNORE",
-                  [](const Config& c) { return c.files_ignore.size(); }},
-        LimitCase{"NoDescFile", "BBS.NO_DESC_FILE \"*.TIC\"\n", 10, "BBS.NO_DESC_FILE",
-                  [](const Config& c) { return c.no_desc_files.size(); }},
-        LimitCase{"DescKill", "BBS.DESC_KILL \"x\"\n", 30, "BBS.DESC_KILL",
-                  [](const Config& c) { return c.desc_kill.size(); }},
-        LimitCase{"Redescript", "BBS.REDESCRIPT \"*.ZIP\"\n", 15, "BBS.REDESCRIPT",
-                  [](const Config& c) { return c.redescript.size(); }},
-        LimitCase{"DescIgnore", "LST.DESC_IGNORE \"x\"\n", 5, "LST.DESC_IGNORE",
-                  [](const Config& c) { return c.list_defaults.desc_ignore.size(); }}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+        AppendedCase{"ChangePath", "CTL.CHANGEPATH \"", "\" \"b\"\n", 11,
+                     [](const Config& c) { return Firsts(c.change_paths); }},
+        AppendedCase{"FileIdDiz", "ARC.FILE_ID_DIZ \"", "\"\n", 6,
+                     [](const Config& c) { return c.desc_file_names; }},
+        AppendedCase{"FilesIgnore", "BBS.FILES_IGNORE \"", "\"\n", 16,
+                     [](const Config& c) { return c.files_ignore; }},
+        AppendedCase{"NoDescFile", "BBS.NO_DESC_FILE \"", "\"\n", 11,
+                     [](const Config& c) { return c.no_desc_files; }},
+        AppendedCase{"DescKill", "BBS.DESC_KILL \"", "\"\n", 31,
+                     [](const Config& c) { return c.desc_kill; }},
+        AppendedCase{"Redescript", "BBS.REDESCRIPT \"", "\"\n", 16,
+                     [](const Config& c) { return c.redescript; }},
+        AppendedCase{"DescIgnore", "LST.DESC_IGNORE \"", "\"\n", 6,
+                     [](const Config& c) { return c.list_defaults.desc_ignore; }},
+        AppendedCase{"ExternalBlocks", "ARC.EXTERNAL ", "\nIDENT 0,60EA\nEND ARC\n", 51,
+                     [](const Config& c) {
+                       std::vector<std::string> names;
+                       for (const ArcDef& d : c.external_defs) names.push_back(d.name);
+                       return names;
+                     }},
+        AppendedCase{"ListBlocks", "LIST \"", "\"\nHEADER \"h.tpl\"\nEND LIST\n", 11,
+                     [](const Config& c) {
+                       std::vector<std::string> files;
+                       for (const ListDef& d : c.lists) files.push_back(d.output_file);
+                       return files;
+                     }}),
+    [](const ::testing::TestParamInfo<AppendedCase>& info) { return info.param.name; });
+
+// A long value is kept whole: none of these is stored in a fixed-width
+// record.
+TEST(LoadConfigTest, LongValuesAreKeptWhole) {
+  std::string mask(40, 'R');
+  std::string name(60, 'N');
+  CtlLoad l = LoadCtl("BBS.REDESCRIPT \"" + mask + "\"\nARC.EXTERNAL " + name +
+                      "\nEND ARC\nCTL.CHANGEPATH \"" + mask + "\" \"" + name + "\"\n");
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "");
+  EXPECT_EQ(l.config.redescript, std::vector<std::string>{mask});
+  ASSERT_EQ(l.config.external_defs.size(), 1u);
+  EXPECT_EQ(l.config.external_defs[0].name, name);
+  ASSERT_EQ(l.config.change_paths.size(), 1u);
+  EXPECT_EQ(l.config.change_paths[0], std::make_pair(mask, name));
+}
 
 TEST(LoadConfigTest, ResetForgetsAnEarlierLoad) {
   CtlLoad l = LoadCtl("BBS.SHORTDESC 40\nLOG.MODULE.KORVEX + + + + + + + + + + + +\n"
@@ -387,25 +426,14 @@ TEST(LoadConfigTest, LineCounterRunsThroughBlocks) {
   EXPECT_EQ(l.printed, "[ERROR] Wrong token \"BOGUS\" in line 14,col 0\n");
 }
 
-TEST(LoadConfigTest, ExternalBlockPastTheLimitIsReadAndDropped) {
-  std::string text = Repeat("ARC.EXTERNAL ARJ\nIDENT 0,60EA\nEND ARC\n", 50);
-  text += "ARC.EXTERNAL LHA\nIDENT 2,2D6C68\nEND ARC\nLOG.LOGFILE \"x.log\"\n";
-  CtlLoad l = LoadCtl(text);
-  EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 151: ARC.EXTERNAL ignored, at most 50 allowed\n");
-  ASSERT_EQ(l.config.external_defs.size(), 50u);
-  EXPECT_EQ(l.config.external_defs.back().name, "ARJ");
+TEST(LoadConfigTest, ExternalBlockWithErrorsIsKept) {
+  CtlLoad l = LoadCtl("ARC.EXTERNAL ARJ\nIDENT 0,60EA\nBOGUS\nEND ARC\nLOG.LOGFILE \"x.log\"\n");
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] Wrong token \"BOGUS\" in line 3,col 0\n");
+  ASSERT_EQ(l.config.external_defs.size(), 1u);
+  EXPECT_EQ(l.config.external_defs[0].name, "ARJ");
+  EXPECT_EQ(l.config.external_defs[0].ident_bytes, (std::vector<uint8_t>{0x60, 0xEA}));
   EXPECT_EQ(l.config.log_file, "x.log");
-}
-
-TEST(LoadConfigTest, ListBlockPastTheLimitIsReadAndDropped) {
-  std::string text = Repeat("LIST \"a.txt\"\nEND LIST\n", 10);
-  text += "LIST \"b.txt\"\nHEADER \"h.tpl\"\nEND LIST\n";
-  CtlLoad l = LoadCtl(text);
-  EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 21: LIST ignored, at most 10 allowed\n");
-  ASSERT_EQ(l.config.lists.size(), 10u);
-  EXPECT_EQ(l.config.lists.back().output_file, "a.txt");
 }
 
 // The example board's file, read from the disk as a user would.
