@@ -436,23 +436,81 @@ TEST(LoadConfigTest, ExternalBlockWithErrorsIsKept) {
   EXPECT_EQ(l.config.log_file, "x.log");
 }
 
-// The example board's file, read from the disk as a user would.
+// The example board's file, read from the disk as a user would. It sets
+// every keyword, so a new sysop can start from it.
 TEST(LoadConfigTest, ExampleBoardLoads) {
+  const std::string board = KORVEX_SOURCE_DIR "/examples/board/";
   PosixPlatform disk;
   StdoutCapturePlatform out;
   Console console(out, false);
   ScopedConsole scoped(console);
-  Config config;
-  ASSERT_TRUE(LoadConfig(config, disk, KORVEX_SOURCE_DIR "/examples/board/krvx.ctl", 3));
+  Config c;
+  ASSERT_TRUE(LoadConfig(c, disk, board + "krvx.ctl", 3));
   EXPECT_EQ(out.stdout_text(), "");
-  EXPECT_EQ(config.file_area_ctl, "filearea.ctl");
-  EXPECT_EQ(config.tmp_path, "tmp");
-  EXPECT_EQ(config.log_switches[kModWriteLst][3], 1);
-  EXPECT_EQ(config.log_switches[kModWriteLst][11], 1);
-  EXPECT_EQ(config.log_switches[kModReadZip][11], 0);
-  EXPECT_EQ(config.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
-  EXPECT_EQ(config.dlc_start, '[');
-  EXPECT_EQ(config.list_defaults.offline, "offline");
+
+  EXPECT_EQ(c.file_area_ctl, "filearea.ctl");
+  EXPECT_EQ(c.change_paths.size(), 1u);
+  EXPECT_EQ(c.log_file, "korvex.log");
+  for (const LogSwitches& module : c.log_switches) EXPECT_EQ(module[0], 1);
+  EXPECT_EQ(c.log_switches[kModWriteLst][3], 1);
+  EXPECT_EQ(c.log_switches[kModWriteLst][11], 1);
+  EXPECT_EQ(c.log_switches[kModReadZip][11], 0);
+  EXPECT_EQ(c.tmp_path, "tmp");
+  EXPECT_TRUE(disk.DirectoryExists(board + c.tmp_dir));
+  EXPECT_EQ(c.desc_file_names, (std::vector<std::string>{"FILE_ID.DIZ", "DESC.SDI"}));
+  EXPECT_TRUE(c.rar_def.extract && c.rar_def.add && !c.rar_def.no_desc.empty());
+  EXPECT_TRUE(c.zip_def.add && !c.zip_def.no_desc.empty());
+  ASSERT_EQ(c.external_defs.size(), 3u);
+  for (const ArcDef& def : c.external_defs) {
+    EXPECT_TRUE(def.extract) << def.name;
+    EXPECT_GT(def.ident_length(), 0) << def.name;
+  }
+  EXPECT_EQ(c.files_bbs_name, "FILES.BBS");
+  EXPECT_EQ(c.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
+  EXPECT_FALSE(c.no_desc_files.empty());
+  EXPECT_FALSE(c.desc_kill.empty());
+  EXPECT_EQ(c.no_desc_lines.size(), 2u);
+  EXPECT_FALSE(c.redescript.empty());
+  EXPECT_EQ(c.short_desc_read, 13);
+  EXPECT_EQ(c.short_desc_write, 13);
+  EXPECT_EQ(c.long_desc_read, 31);
+  EXPECT_EQ(c.long_desc_write, 19);
+  EXPECT_TRUE(c.dlc_support);
+  EXPECT_EQ(c.dlc_start, '[');
+  EXPECT_EQ(c.dlc_end, ']');
+  EXPECT_EQ(c.dlc_length, 2);
+  EXPECT_TRUE(c.dlc_zeroed);
+  ASSERT_EQ(c.wrap_defs.size(), 1u);
+  EXPECT_EQ(c.wrap_defs[0].wrap_len, 45);
+  EXPECT_EQ(c.wrap_defs[0].replace.size(), 1u);
+  ASSERT_EQ(c.auto_uue_defs.size(), 1u);
+  EXPECT_EQ(c.auto_uue_defs[0].hdr_flags, kHdrAddDiz | kHdrDelHdr);
+  EXPECT_EQ(c.auto_uue_defs[0].desc_lines.size(), 2u);
+  EXPECT_EQ(c.list_defaults.offline, "offline");
+  EXPECT_FALSE(c.list_defaults.desc_ignore.empty());
+  // The file database stays off in the example.
+  EXPECT_EQ(c.options.flags & kOptFileBase, 0);
+
+  // Every template the file names is there.
+  std::vector<std::string> templates{c.tpl_file_id_diz};
+  ASSERT_EQ(c.lists.size(), 2u);
+  for (const ListDef& list : c.lists) {
+    for (const std::string* name :
+         {&list.header_template, &list.statistic_template, &list.footer_template}) {
+      if (!name->empty()) templates.push_back(*name);
+    }
+    for (const AreaTemplateRule& rule : list.area_templates) {
+      templates.push_back(rule.template_file);
+    }
+  }
+  EXPECT_EQ(templates.size(), 8u);
+  for (const std::string& name : templates) {
+    EXPECT_TRUE(disk.FileExists(board + name)) << name;
+  }
+  EXPECT_EQ(c.lists[1].statistic_template, "templates/newfiles.sta");
+  EXPECT_TRUE(c.lists[1].no_closing_banner);
+  EXPECT_EQ(c.lists[1].older, "old");
+  EXPECT_EQ(c.lists[0].older, " ");
 }
 
 }  // namespace
