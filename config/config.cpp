@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 #include "config/arc_block.h"
 #include "config/config_messages.h"
@@ -66,21 +65,17 @@ std::string* QuotedField(Config& c, size_t index) {
   }
 }
 
-struct AppendedList {
-  std::vector<std::string>* entries;
-  size_t limit;
-};
-
-// Keywords whose quoted value is appended to a list of texts.
-std::optional<AppendedList> AppendedField(Config& c, size_t index) {
+// Keywords whose quoted value is appended to a list of texts; every entry
+// is kept.
+std::vector<std::string>* AppendedField(Config& c, size_t index) {
   switch (index) {
-    case kFileIdDiz: return AppendedList{&c.desc_file_names, kMaxDescFileNames};
-    case kFilesIgnore: return AppendedList{&c.files_ignore, kMaxFilesIgnore};
-    case kNoDescFile: return AppendedList{&c.no_desc_files, kMaxNoDescFiles};
-    case kDescKill: return AppendedList{&c.desc_kill, kMaxDescKill};
-    case kRedescript: return AppendedList{&c.redescript, kMaxRedescript};
-    case kLstDescIgnore: return AppendedList{&c.list_defaults.desc_ignore, kMaxDescIgnore};
-    default: return std::nullopt;
+    case kFileIdDiz: return &c.desc_file_names;
+    case kFilesIgnore: return &c.files_ignore;
+    case kNoDescFile: return &c.no_desc_files;
+    case kDescKill: return &c.desc_kill;
+    case kRedescript: return &c.redescript;
+    case kLstDescIgnore: return &c.list_defaults.desc_ignore;
+    default: return nullptr;
   }
 }
 
@@ -134,13 +129,8 @@ void ConfigLoader::Handle(size_t index, int pos) {
     *field = ReadQuoted(r_, pos);
     return;
   }
-  if (auto list = AppendedField(c_, index)) {
-    std::string value = ReadQuoted(r_, pos);
-    if (list->entries->size() >= list->limit) {
-      ReportTooMany(r_, kConfigKeywords[index], list->limit);
-    } else {
-      list->entries->push_back(std::move(value));
-    }
+  if (std::vector<std::string>* list = AppendedField(c_, index)) {
+    list->push_back(ReadQuoted(r_, pos));
     return;
   }
   if (index >= kModuleFirst && index <= kModuleLast) {
@@ -151,11 +141,7 @@ void ConfigLoader::Handle(size_t index, int pos) {
     case kChangePath: {
       std::string from = ReadQuoted(r_, pos);
       std::string to = ReadQuoted(r_, pos);
-      if (c_.change_paths.size() >= kMaxChangePaths) {
-        ReportTooMany(r_, kConfigKeywords[index], kMaxChangePaths);
-      } else {
-        c_.change_paths.emplace_back(std::move(from), std::move(to));
-      }
+      c_.change_paths.emplace_back(std::move(from), std::move(to));
       break;
     }
     case kDumbDrive: ReadYesNo(index, pos, c_.dumb_drive); break;
@@ -165,11 +151,9 @@ void ConfigLoader::Handle(size_t index, int pos) {
     case kArcExternal: {
       ArcDef def;
       def.name = ReadWord(r_, pos);
-      bool too_many = c_.external_defs.size() >= kMaxExternalDefs;
-      if (too_many) ReportTooMany(r_, kConfigKeywords[index], kMaxExternalDefs);
-      // A refused block is still read to its end.
+      // Kept also when the block had errors.
       Fail(ReadExternalBlock(r_, def));
-      if (!too_many) c_.external_defs.push_back(std::move(def));
+      c_.external_defs.push_back(std::move(def));
       break;
     }
     case kNoDesc: c_.no_desc_lines.push_back(ReadMacroString(pos)); break;
@@ -208,10 +192,8 @@ void ConfigLoader::Handle(size_t index, int pos) {
     case kList: {
       ListDef def;
       def.output_file = ReadQuoted(r_, pos);
-      bool too_many = c_.lists.size() >= kMaxLists;
-      if (too_many) ReportTooMany(r_, kConfigKeywords[index], kMaxLists);
       Fail(ReadListBlock(r_, def, c_.list_defaults));
-      if (!too_many) c_.lists.push_back(std::move(def));
+      c_.lists.push_back(std::move(def));
       break;
     }
     case kLstFileBase:

@@ -16,17 +16,6 @@
 #include "core/platform.h"
 #include "core/run_options.h"
 
-// Fixed counts of the appended settings; a further entry is refused.
-inline constexpr size_t kMaxChangePaths = 10;
-inline constexpr size_t kMaxDescFileNames = 5;
-inline constexpr size_t kMaxExternalDefs = 50;
-inline constexpr size_t kMaxFilesIgnore = 15;
-inline constexpr size_t kMaxNoDescFiles = 10;
-inline constexpr size_t kMaxDescKill = 30;
-inline constexpr size_t kMaxRedescript = 15;
-inline constexpr size_t kMaxLists = 10;
-inline constexpr size_t kMaxDescIgnore = 5;
-
 inline constexpr uint8_t kMinShortDesc = 13;
 
 // The LST. settings: what every LIST block starts from, and two list-wide

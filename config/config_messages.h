@@ -26,7 +26,3 @@ inline constexpr char kIdentNoComma[] =
     "[ERROR] line %d: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes (ALL CAPS!)\n";
 inline constexpr char kIdentNoHex[] =
     "[ERROR] line %d: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes (no hex at %d)\n";
-
-// An entry beyond the fixed count of its setting; it is dropped, the load
-// goes on.
-inline constexpr char kTooManyEntries[] = "[ERROR] line %d: %s ignored, at most %d allowed\n";

@@ -77,7 +77,3 @@ bool CheckEndWord(const CtlReader& r, int pos, std::string_view what, const char
   return false;
 }
 
-void ReportTooMany(const CtlReader& r, std::string_view setting, size_t limit) {
-  ConsolePrint(kTooManyEntries, r.line_number, std::string(setting).c_str(),
-               static_cast<int>(limit));
-}

@@ -47,5 +47,3 @@ void ReportNoHandler(const CtlReader& r, size_t index);
 // message with the line number and returns false.
 [[nodiscard]] bool CheckEndWord(const CtlReader& r, int pos, std::string_view what,
                                 const char* message);
-// An entry beyond the fixed count of `setting`.
-void ReportTooMany(const CtlReader& r, std::string_view setting, size_t limit);

@@ -94,12 +94,7 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
         break;
       case kInclude:
       case kExclude: {
-        std::string mask = ReadQuoted(r, pos);
-        if (def.area_masks.size() >= kMaxAreaMasks) {
-          ReportTooMany(r, r.word, kMaxAreaMasks);
-        } else {
-          def.area_masks.push_back({std::move(mask), index == kInclude});
-        }
+        def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
         break;
       }
       case kArea: {

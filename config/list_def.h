@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr size_t kMaxAreaMasks = 25;
-
 // Built by the template reader when the templates are loaded.
 struct TemplateParts;
 

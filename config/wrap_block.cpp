@@ -36,10 +36,6 @@ void ReadReplace(CtlReader& r, int pos, WrapDef& def) {
   std::pair<std::string, std::string> pair;
   pair.first = ReadQuoted(r, pos);
   if (QuoteFollows(r, pos)) pair.second = ReadQuoted(r, pos);
-  if (def.replace.size() >= kMaxReplacePairs) {
-    ReportTooMany(r, r.word, kMaxReplacePairs);
-    return;
-  }
   def.replace.push_back(std::move(pair));
 }
 

@@ -8,8 +8,9 @@
 
 #include "config/macro_string.h"
 
+// Masks read from a BBS.WRAP or BBS.AUTOUUE_HDR line; further ones are
+// ignored.
 inline constexpr size_t kMaxDefinitionMasks = 10;
-inline constexpr size_t kMaxReplacePairs = 40;
 
 // checkMode bits (CHECK letters).
 inline constexpr uint8_t kCheckAccepted = 0x01;  // A

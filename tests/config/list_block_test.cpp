@@ -152,17 +152,20 @@ TEST(ListBlockTest, LineAfterEndAloneIsAConfigurationLine) {
   EXPECT_EQ(l.config.lists.size(), 1u);
 }
 
-TEST(ListBlockTest, AreaMasksPastTwentyFiveAreRefused) {
+TEST(ListBlockTest, AreaMasksPastTwentyFiveAreKept) {
   std::string body;
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < 26; ++i) {
     body += (i % 2 ? "EXCLUDE \"A" : "INCLUDE \"A") + std::to_string(i) + "\"\n";
   }
-  body += "EXCLUDE \"LAST\"\nEND LIST\n";
-  CtlLoad l = LoadCtl("LIST \"a.txt\"\n" + body);
+  CtlLoad l = LoadCtl("LIST \"a.txt\"\n" + body + "END LIST\n");
   EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 27: EXCLUDE ignored, at most 25 allowed\n");
-  ASSERT_EQ(l.config.lists[0].area_masks.size(), 25u);
-  EXPECT_EQ(l.config.lists[0].area_masks.back().mask, "A24");
+  EXPECT_EQ(l.printed, "");
+  const std::vector<AreaMask>& masks = l.config.lists[0].area_masks;
+  ASSERT_EQ(masks.size(), 26u);
+  for (size_t i = 0; i < masks.size(); ++i) {
+    EXPECT_EQ(masks[i].mask, "A" + std::to_string(i));
+    EXPECT_EQ(masks[i].is_include, i % 2 == 0);
+  }
 }
 
 TEST(ListBlockTest, OutputFileMissing) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -12,12 +14,6 @@
 #include "tests/config/ctl_load.h"
 
 namespace {
-
-std::string Repeat(const std::string& line, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += line;
-  return text;
-}
 
 TEST(LoadConfigTest, CommentsOnlyKeepEveryDefault) {
   CtlLoad l = LoadCtl("; krvx.ctl\n\n   \n\t\n   ; indented comment\r\n");
@@ -310,46 +306,89 @@ TEST(LoadConfigTest, TmpDirKeepsTheValueAsWritten) {
   EXPECT_EQ(l.config.tmp_dir, "D:\\TEMP\\");
 }
 
-struct LimitCase {
+// Numbered values "E0", "E1", ..., one line each.
+std::string Numbered(const std::string& before, const std::string& after, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += before + "E" + std::to_string(i) + after;
+  return text;
+}
+std::vector<std::string> NumberedValues(int count) {
+  std::vector<std::string> values;
+  for (int i = 0; i < count; ++i) values.push_back("E" + std::to_string(i));
+  return values;
+}
+
+struct AppendedCase {
   const char* name;
-  std::string line;  // repeated one more time than the limit allows
-  size_t limit;
-  std::string keyword;
-  std::function<size_t(const Config&)> count;
+  std::string before, after;  // the line around its value
+  int count;                  // one more than an old fixed array held
+  std::function<std::vector<std::string>(const Config&)> values;
 };
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AppendedCase& c, std::ostream* os) { *os << c.name; }
 
-class LoadConfigLimitTest : public ::testing::TestWithParam<LimitCase> {};
+class LoadConfigAppendedTest : public ::testing::TestWithParam<AppendedCase> {};
 
-TEST_P(LoadConfigLimitTest, RefusesTheEntryPastTheLimit) {
-  const LimitCase& c = GetParam();
-  int lines = static_cast<int>(c.limit) + 1;
-  CtlLoad l = LoadCtl(Repeat(c.line, lines) + "LOG.LOGFILE \"after.log\"\n");
+TEST_P(LoadConfigAppendedTest, KeepsEveryEntryInFileOrder) {
+  const AppendedCase& c = GetParam();
+  CtlLoad l = LoadCtl(Numbered(c.before, c.after, c.count) + "LOG.LOGFILE \"after.log\"\n");
   EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line " + std::to_string(lines) + ": " + c.keyword +
-                           " ignored, at most " + std::to_string(c.limit) + " allowed\n");
-  EXPECT_EQ(c.count(l.config), c.limit);
+  EXPECT_EQ(l.printed, "");
+  EXPECT_EQ(c.values(l.config), NumberedValues(c.count));
   EXPECT_EQ(l.config.log_file, "after.log");
 }
 
+std::vector<std::string> Firsts(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> firsts;
+  for (const auto& p : pairs) firsts.push_back(p.first);
+  return firsts;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadConfigLimitTest,
+    Cases, LoadConfigAppendedTest,
     ::testing::Values(
-        LimitCase{"ChangePath", "CTL.CHANGEPATH \"a\" \"b\"\n", 10, "CTL.CHANGEPATH",
-                  [](const Config& c) { return c.change_paths.size(); }},
-        LimitCase{"FileIdDiz", "ARC.FILE_ID_DIZ \"FILE_ID.DIZ\"\n", 5, "ARC.FILE_ID_DIZ",
-                  [](const Config& c) { return c.desc_file_names.size(); }},
-        LimitCase{"FilesIgnore", "BBS.FILES_IGNORE \"*.BAK\"\n", 15, "BBS.FILES_IGNORE",
-                  [](const Config& c) { return c.files_ignore.size(); }},
-        LimitCase{"NoDescFile", "BBS.NO_DESC_FILE \"*.TIC\"\n", 10, "BBS.NO_DESC_FILE",
-                  [](const Config& c) { return c.no_desc_files.size(); }},
-        LimitCase{"DescKill", "BBS.DESC_KILL \"x\"\n", 30, "BBS.DESC_KILL",
-                  [](const Config& c) { return c.desc_kill.size(); }},
-        LimitCase{"Redescript", "BBS.REDESCRIPT \"*.ZIP\"\n", 15, "BBS.REDESCRIPT",
-                  [](const Config& c) { return c.redescript.size(); }},
-        LimitCase{"DescIgnore", "LST.DESC_IGNORE \"x\"\n", 5, "LST.DESC_IGNORE",
-                  [](const Config& c) { return c.list_defaults.desc_ignore.size(); }}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+        AppendedCase{"ChangePath", "CTL.CHANGEPATH \"", "\" \"b\"\n", 11,
+                     [](const Config& c) { return Firsts(c.change_paths); }},
+        AppendedCase{"FileIdDiz", "ARC.FILE_ID_DIZ \"", "\"\n", 6,
+                     [](const Config& c) { return c.desc_file_names; }},
+        AppendedCase{"FilesIgnore", "BBS.FILES_IGNORE \"", "\"\n", 16,
+                     [](const Config& c) { return c.files_ignore; }},
+        AppendedCase{"NoDescFile", "BBS.NO_DESC_FILE \"", "\"\n", 11,
+                     [](const Config& c) { return c.no_desc_files; }},
+        AppendedCase{"DescKill", "BBS.DESC_KILL \"", "\"\n", 31,
+                     [](const Config& c) { return c.desc_kill; }},
+        AppendedCase{"Redescript", "BBS.REDESCRIPT \"", "\"\n", 16,
+                     [](const Config& c) { return c.redescript; }},
+        AppendedCase{"DescIgnore", "LST.DESC_IGNORE \"", "\"\n", 6,
+                     [](const Config& c) { return c.list_defaults.desc_ignore; }},
+        AppendedCase{"ExternalBlocks", "ARC.EXTERNAL ", "\nIDENT 0,60EA\nEND ARC\n", 51,
+                     [](const Config& c) {
+                       std::vector<std::string> names;
+                       for (const ArcDef& d : c.external_defs) names.push_back(d.name);
+                       return names;
+                     }},
+        AppendedCase{"ListBlocks", "LIST \"", "\"\nHEADER \"h.tpl\"\nEND LIST\n", 11,
+                     [](const Config& c) {
+                       std::vector<std::string> files;
+                       for (const ListDef& d : c.lists) files.push_back(d.output_file);
+                       return files;
+                     }}),
+    [](const ::testing::TestParamInfo<AppendedCase>& info) { return info.param.name; });
+
+// A long value is kept whole: none of these is stored in a fixed-width
+// record.
+TEST(LoadConfigTest, LongValuesAreKeptWhole) {
+  std::string mask(40, 'R');
+  std::string name(60, 'N');
+  CtlLoad l = LoadCtl("BBS.REDESCRIPT \"" + mask + "\"\nARC.EXTERNAL " + name +
+                      "\nEND ARC\nCTL.CHANGEPATH \"" + mask + "\" \"" + name + "\"\n");
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.printed, "");
+  EXPECT_EQ(l.config.redescript, std::vector<std::string>{mask});
+  ASSERT_EQ(l.config.external_defs.size(), 1u);
+  EXPECT_EQ(l.config.external_defs[0].name, name);
+  ASSERT_EQ(l.config.change_paths.size(), 1u);
+  EXPECT_EQ(l.config.change_paths[0], std::make_pair(mask, name));
+}
 
 TEST(LoadConfigTest, ResetForgetsAnEarlierLoad) {
   CtlLoad l = LoadCtl("BBS.SHORTDESC 40\nLOG.MODULE.KORVEX + + + + + + + + + + + +\n"
@@ -387,44 +426,91 @@ TEST(LoadConfigTest, LineCounterRunsThroughBlocks) {
   EXPECT_EQ(l.printed, "[ERROR] Wrong token \"BOGUS\" in line 14,col 0\n");
 }
 
-TEST(LoadConfigTest, ExternalBlockPastTheLimitIsReadAndDropped) {
-  std::string text = Repeat("ARC.EXTERNAL ARJ\nIDENT 0,60EA\nEND ARC\n", 50);
-  text += "ARC.EXTERNAL LHA\nIDENT 2,2D6C68\nEND ARC\nLOG.LOGFILE \"x.log\"\n";
-  CtlLoad l = LoadCtl(text);
-  EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 151: ARC.EXTERNAL ignored, at most 50 allowed\n");
-  ASSERT_EQ(l.config.external_defs.size(), 50u);
-  EXPECT_EQ(l.config.external_defs.back().name, "ARJ");
+TEST(LoadConfigTest, ExternalBlockWithErrorsIsKept) {
+  CtlLoad l = LoadCtl("ARC.EXTERNAL ARJ\nIDENT 0,60EA\nBOGUS\nEND ARC\nLOG.LOGFILE \"x.log\"\n");
+  EXPECT_FALSE(l.ok);
+  EXPECT_EQ(l.printed, "[ERROR] Wrong token \"BOGUS\" in line 3,col 0\n");
+  ASSERT_EQ(l.config.external_defs.size(), 1u);
+  EXPECT_EQ(l.config.external_defs[0].name, "ARJ");
+  EXPECT_EQ(l.config.external_defs[0].ident_bytes, (std::vector<uint8_t>{0x60, 0xEA}));
   EXPECT_EQ(l.config.log_file, "x.log");
 }
 
-TEST(LoadConfigTest, ListBlockPastTheLimitIsReadAndDropped) {
-  std::string text = Repeat("LIST \"a.txt\"\nEND LIST\n", 10);
-  text += "LIST \"b.txt\"\nHEADER \"h.tpl\"\nEND LIST\n";
-  CtlLoad l = LoadCtl(text);
-  EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 21: LIST ignored, at most 10 allowed\n");
-  ASSERT_EQ(l.config.lists.size(), 10u);
-  EXPECT_EQ(l.config.lists.back().output_file, "a.txt");
-}
-
-// The example board's file, read from the disk as a user would.
+// The example board's file, read from the disk as a user would. It sets
+// every keyword, so a new sysop can start from it.
 TEST(LoadConfigTest, ExampleBoardLoads) {
+  const std::string board = KORVEX_SOURCE_DIR "/examples/board/";
   PosixPlatform disk;
   StdoutCapturePlatform out;
   Console console(out, false);
   ScopedConsole scoped(console);
-  Config config;
-  ASSERT_TRUE(LoadConfig(config, disk, KORVEX_SOURCE_DIR "/examples/board/krvx.ctl", 3));
+  Config c;
+  ASSERT_TRUE(LoadConfig(c, disk, board + "krvx.ctl", 3));
   EXPECT_EQ(out.stdout_text(), "");
-  EXPECT_EQ(config.file_area_ctl, "filearea.ctl");
-  EXPECT_EQ(config.tmp_path, "tmp");
-  EXPECT_EQ(config.log_switches[kModWriteLst][3], 1);
-  EXPECT_EQ(config.log_switches[kModWriteLst][11], 1);
-  EXPECT_EQ(config.log_switches[kModReadZip][11], 0);
-  EXPECT_EQ(config.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
-  EXPECT_EQ(config.dlc_start, '[');
-  EXPECT_EQ(config.list_defaults.offline, "offline");
+
+  EXPECT_EQ(c.file_area_ctl, "filearea.ctl");
+  EXPECT_EQ(c.change_paths.size(), 1u);
+  EXPECT_EQ(c.log_file, "korvex.log");
+  for (const LogSwitches& module : c.log_switches) EXPECT_EQ(module[0], 1);
+  EXPECT_EQ(c.log_switches[kModWriteLst][3], 1);
+  EXPECT_EQ(c.log_switches[kModWriteLst][11], 1);
+  EXPECT_EQ(c.log_switches[kModReadZip][11], 0);
+  EXPECT_EQ(c.tmp_path, "tmp");
+  EXPECT_TRUE(disk.DirectoryExists(board + c.tmp_dir));
+  EXPECT_EQ(c.desc_file_names, (std::vector<std::string>{"FILE_ID.DIZ", "DESC.SDI"}));
+  EXPECT_TRUE(c.rar_def.extract && c.rar_def.add && !c.rar_def.no_desc.empty());
+  EXPECT_TRUE(c.zip_def.add && !c.zip_def.no_desc.empty());
+  ASSERT_EQ(c.external_defs.size(), 3u);
+  for (const ArcDef& def : c.external_defs) {
+    EXPECT_TRUE(def.extract) << def.name;
+    EXPECT_GT(def.ident_length(), 0) << def.name;
+  }
+  EXPECT_EQ(c.files_bbs_name, "FILES.BBS");
+  EXPECT_EQ(c.files_ignore, (std::vector<std::string>{"FILES.*", "*.HDR"}));
+  EXPECT_FALSE(c.no_desc_files.empty());
+  EXPECT_FALSE(c.desc_kill.empty());
+  EXPECT_EQ(c.no_desc_lines.size(), 2u);
+  EXPECT_FALSE(c.redescript.empty());
+  EXPECT_EQ(c.short_desc_read, 13);
+  EXPECT_EQ(c.short_desc_write, 13);
+  EXPECT_EQ(c.long_desc_read, 31);
+  EXPECT_EQ(c.long_desc_write, 19);
+  EXPECT_TRUE(c.dlc_support);
+  EXPECT_EQ(c.dlc_start, '[');
+  EXPECT_EQ(c.dlc_end, ']');
+  EXPECT_EQ(c.dlc_length, 2);
+  EXPECT_TRUE(c.dlc_zeroed);
+  ASSERT_EQ(c.wrap_defs.size(), 1u);
+  EXPECT_EQ(c.wrap_defs[0].wrap_len, 45);
+  EXPECT_EQ(c.wrap_defs[0].replace.size(), 1u);
+  ASSERT_EQ(c.auto_uue_defs.size(), 1u);
+  EXPECT_EQ(c.auto_uue_defs[0].hdr_flags, kHdrAddDiz | kHdrDelHdr);
+  EXPECT_EQ(c.auto_uue_defs[0].desc_lines.size(), 2u);
+  EXPECT_EQ(c.list_defaults.offline, "offline");
+  EXPECT_FALSE(c.list_defaults.desc_ignore.empty());
+  // The file database stays off in the example.
+  EXPECT_EQ(c.options.flags & kOptFileBase, 0);
+
+  // Every template the file names is there.
+  std::vector<std::string> templates{c.tpl_file_id_diz};
+  ASSERT_EQ(c.lists.size(), 2u);
+  for (const ListDef& list : c.lists) {
+    for (const std::string* name :
+         {&list.header_template, &list.statistic_template, &list.footer_template}) {
+      if (!name->empty()) templates.push_back(*name);
+    }
+    for (const AreaTemplateRule& rule : list.area_templates) {
+      templates.push_back(rule.template_file);
+    }
+  }
+  EXPECT_EQ(templates.size(), 8u);
+  for (const std::string& name : templates) {
+    EXPECT_TRUE(disk.FileExists(board + name)) << name;
+  }
+  EXPECT_EQ(c.lists[1].statistic_template, "templates/newfiles.sta");
+  EXPECT_TRUE(c.lists[1].no_closing_banner);
+  EXPECT_EQ(c.lists[1].older, "old");
+  EXPECT_EQ(c.lists[0].older, " ");
 }
 
 }  // namespace

@@ -96,15 +96,16 @@ TEST(WrapBlockTest, MasksOnTheKeywordLine) {
   EXPECT_EQ(l.config.wrap_defs[2].masks, std::vector<std::string>{"UTIL*"});
 }
 
-TEST(WrapBlockTest, ReplacePairsPastFortyAreRefused) {
+TEST(WrapBlockTest, ReplacePairsPastFortyAreKept) {
   std::string text = "BBS.WRAP \"*\"\n";
   for (int i = 0; i < 41; ++i) text += "REPLACE_STR \"" + std::to_string(i) + "\" \"x\"\n";
   text += "END WRAP\n";
   CtlLoad l = LoadCtl(text);
   EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.printed, "[ERROR] line 42: REPLACE_STR ignored, at most 40 allowed\n");
-  ASSERT_EQ(l.config.wrap_defs[0].replace.size(), 40u);
-  EXPECT_EQ(l.config.wrap_defs[0].replace.back().first, "39");
+  EXPECT_EQ(l.printed, "");
+  const auto& replace = l.config.wrap_defs[0].replace;
+  ASSERT_EQ(replace.size(), 41u);
+  for (size_t i = 0; i < replace.size(); ++i) EXPECT_EQ(replace[i].first, std::to_string(i));
 }
 
 TEST(WrapBlockTest, LineAfterEndAloneIsAConfigurationLine) {

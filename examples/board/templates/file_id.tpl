@@ -1,0 +1,1 @@
+@filename(0) from @systemname(0,N), @date(0)

@@ -1,0 +1,68 @@
+; every block kind, with the keywords each takes
+CTL.FILEAREA_CTL "filearea.ctl"
+CTL.CHANGEPATH "D:\FILES\" "/srv/files/"
+LOG.LOGFILE "korvex.log"
+LOG.MODULE.KORVEX + + + + + + + + - - - -
+LOG.DUMBDRIVE No
+ARC.TMP_DIR "D:\TEMP\"
+ARC.FILE_ID_DIZ "FILE_ID.DIZ"
+ARC.RAR
+  NO_DESC "RAR archive, $(DATE)"
+  EXTRACT "unrar e $(ARC) $(DIZ)"
+  ADD "rar a $(ARC) $(DIZ)"
+END ARC
+ARC.ZIP
+  NO_DESC "ZIP archive"
+  ADD "zip -j $(ARC) $(DIZ)"
+END ARC
+ARC.EXTERNAL ARJ
+  IDENT 0,60EA
+  EXTRACT "arj e $(ARC) $(DIZ)"
+  NO_DESC "ARJ archive"
+END ARC
+BBS.NO_DESC "No description, $(LDATE) $(TIME)"
+BBS.SHORTDESC 13
+BBS.LONGDESC.READ 31
+BBS.DLC.SUPPORT Yes
+BBS.DLC.START [
+BBS.DLC.END ]
+BBS.DLC.LENGTH 2
+BBS.DLC.ZEROED No
+BBS.FILES_BBS "FILES.BBS"
+BBS.FILES_IGNORE "*.BAK"
+BBS.NO_DESC_FILE "*.TIC"
+BBS.DESC_KILL "---"
+BBS.WRAP "UTIL*" "GAMES"
+  CHECK A N
+  STRIP Ascii Controls
+  LEAVE "-+"
+  REPLACE_STR "  " " "
+  REPLACE_STR "xx"
+  WRAP_LEN 45
+END WRAP
+BBS.AUTOUUE_HDR "*"
+  DESC "$(SUBJ) from $(FROM) in $(AREA), $(UDATE) $(UTIME)"
+  ADD_DIZ Yes
+  ADD_HDR No
+  DEL_HDR Add
+END AUTOUUE
+BBS.REDESCRIPT "*.GIF"
+LST.USERNAME "Sysop"
+LST.WEEK1 "*"
+LIST "allfiles.txt"
+  USERNAME "Joe"
+  FILEAGE 14
+  FILEAGE 7 "UTIL.*"
+  AREACHECK Files Age "UTIL*"
+  INCLUDE "*"
+  EXCLUDE "PRIVATE"
+  HEADER "all.hdr"
+  AREA "all.tpl" "*"
+  STATISTIC "all.sta"
+  NO_COPYRIGHT
+  FOOTER "all.ftr"
+END LIST
+LST.DESC_IGNORE "x"
+LST.FILEBASE "files.dat"
+TPL.FILE_ID_DIZ "file_id.tpl"
+D_U_M_M_Y
