@@ -10,21 +10,10 @@
 #include "areas/run_totals.h"
 #include "config/config.h"
 #include "config/macro_string.h"
+#include "core/file_database.h"
 #include "core/memory_tally.h"
 #include "core/platform.h"
 #include "core/status_screen.h"
-
-// What the file database knows of an area from the last run.
-struct StoredArea {
-  std::string download_path;
-  uint32_t dir_signature = 0;
-  uint32_t list_size = 0;
-  uint16_t list_date = 0;
-  uint16_t list_time = 0;
-  uint16_t type_flags = 0;
-  uint16_t maint_flags = 0;
-  FileRecords records;
-};
 
 // One FILES.BBS as the FILELIST driver read it; empty when it could not be.
 struct ListImage {

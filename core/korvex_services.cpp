@@ -3,6 +3,8 @@
 #include "areas/describe_records.h"
 #include "areas/files_bbs.h"
 #include "config/config_dump.h"
+#include "core/backup_database.h"
+#include "core/file_database.h"
 #include "config/filearea_reader.h"
 #include "core/korvex_messages.h"
 #include "core/memory_tally.h"
@@ -29,6 +31,8 @@ bool KorvexServices::NotBuiltYet(const char* what) {
 void KorvexServices::ResetConfig() {
   ::ResetConfig(config_);
   areas_ = AreaSet();
+  database_.clear();
+  database_loaded_ = false;
 }
 
 bool KorvexServices::LoadConfig(std::string_view file_name) {
@@ -54,9 +58,20 @@ bool KorvexServices::LoadTemplates() {
   return ::LoadTemplates(platform_, names, config_.tpl_file_id_diz, templates_);
 }
 void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }
-bool KorvexServices::LoadDatabase() { return NotBuiltYet("the file database"); }
-bool KorvexServices::WriteDatabase() { return NotBuiltYet("the file database"); }
-bool KorvexServices::RestoreBackup(std::string_view) { return NotBuiltYet("RESTORE"); }
+bool KorvexServices::LoadDatabase() {
+  // A damaged or missing database is not a failure: every area is analysed.
+  database_ = LoadFileDatabase(platform_, config_.list_defaults.file_base, ProgramMemoryTally());
+  database_loaded_ = true;
+  return true;
+}
+
+bool KorvexServices::WriteDatabase() {
+  return WriteFileDatabase(platform_, config_.list_defaults.file_base, areas_.table());
+}
+
+bool KorvexServices::RestoreBackup(std::string_view database_path) {
+  return ::RestoreBackup(platform_, database_path);
+}
 void KorvexServices::SetStartupTexts(const StartupTexts& texts) {
   startup_ = texts;
   macros_ = MacroValues();
@@ -70,6 +85,12 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
   ctx.pauses = full_build_ && (config_.options.flags & kOptSlow);
   ctx.macros = &macros_;
   if (database_loaded_) ctx.database = &database_;
+  ctx.write_backup = [this](const std::vector<ListImage>& images) {
+    std::vector<BackupImage> entries;
+    entries.reserve(images.size());
+    for (const ListImage& image : images) entries.push_back({image.list_path, image.bytes});
+    return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
+  };
   ctx.describe = [](AnalysisContext& a, FileArea& area, uint32_t record_count) {
     DescribeContext d{a.config, a.platform, a.tally, a.screen, a.config.options, *a.macros,
                       a.totals};

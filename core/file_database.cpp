@@ -1,0 +1,197 @@
+#include "core/file_database.h"
+
+#include <string>
+
+#include "core/database_bytes.h"
+#include "core/database_messages.h"
+#include "core/log.h"
+#include "core/replacement_file.h"
+
+namespace {
+
+constexpr size_t kFlushAt = 1 << 20;
+// The smallest record entry: its block and a line count of 0.
+constexpr size_t kMinRecordEntry = kStoredRecordBlockSize + 4;
+constexpr size_t kMinAreaEntry = kStoredAreaBlockSize + 4;
+
+uint32_t Size32(size_t n) { return static_cast<uint32_t>(n); }
+
+void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_count) {
+  // References are stored as 0; a reader ignores them.
+  for (int i = 0; i < 6; ++i) AppendLe32(out, 0);  // fullTag .. access
+  AppendLe16(out, area.type_flags);
+  AppendLe16(out, area.maint_flags);
+  AppendLe32(out, static_cast<uint32_t>(area.listed));
+  for (int i = 0; i < 5; ++i) AppendLe32(out, 0);  // dirEntries .. children
+  AppendLe32(out, area.dir_signature);
+  AppendLe32(out, area.list_size);
+  AppendLe16(out, area.list_date);
+  AppendLe16(out, area.list_time);
+  AppendLe32(out, record_count);
+  AppendLe32(out, area.stat_bytes);
+  AppendLe32(out, area.stat_new_files);
+  AppendLe32(out, area.stat_new_bytes);
+  AppendLe32(out, area.stat_offline);
+}
+
+void AppendRecordEntry(std::string& out, const FileRecord& record) {
+  std::string name(record.name.view());
+  name.resize(kStoredNameField, '\0');
+  out.append(name);
+  AppendLe32(out, record.size);
+  AppendLe32(out, record.day_number);
+  AppendLe16(out, record.write_time);
+  AppendLe16(out, record.write_date);
+  AppendLe16(out, record.downloads);
+  AppendLe16(out, record.day);
+  AppendLe16(out, record.month);
+  AppendLe16(out, record.year);
+  out.push_back(static_cast<char>(record.flags));
+  for (int i = 0; i < 3; ++i) AppendLe32(out, 0);  // lines, prev, next
+  AppendLe32(out, Size32(record.lines.size()));
+  for (const DescLine& line : record.lines) {
+    AppendLe32(out, Size32(line.text.size()));
+    out.append(line.text);
+  }
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileDatabase(Platform& platform, std::string_view path,
+                       const std::vector<FileArea*>& areas) {
+  ReplacementFile file(platform, path);
+  bool ok = file.Open();
+  std::string buffer;
+  AppendLe32(buffer, Size32(areas.size()));
+  for (size_t a = 0; ok && a < areas.size(); ++a) {
+    const FileArea& area = *areas[a];
+    AppendAreaBlock(buffer, area, Size32(area.records.size()));
+    AppendLe32(buffer, Size32(area.download_path.size()));
+    buffer.append(area.download_path);
+    for (const FileRecord& record : area.records) {
+      AppendRecordEntry(buffer, record);
+      if (buffer.size() >= kFlushAt) {
+        ok = file.Write(buffer);
+        buffer.clear();
+        if (!ok) break;
+      }
+    }
+  }
+  if (ok) ok = file.Write(buffer);
+  if (ok) ok = file.Commit();
+  if (!ok) {
+    lprintf(kModKorvex, kLevelError, kFileDatabaseWriteFailed, std::string(path).c_str(),
+            file.error().c_str());
+  }
+  return ok;
+}
+
+std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally& tally,
+                                             FileDatabaseDamage* damage) {
+  auto fail = [damage](FileDatabaseDamage why) -> std::optional<StoredAreas> {
+    if (damage) *damage = why;
+    return std::nullopt;
+  };
+  if (damage) *damage = FileDatabaseDamage::kNone;
+  // Counted here and handed over only when the whole file is good.
+  MemoryTally counted;
+  StoredAreas stored;
+  ByteCursor in(bytes);
+  std::optional<uint32_t> area_count = in.Le32();
+  if (!area_count || *area_count > in.left() / kMinAreaEntry) {
+    return fail(FileDatabaseDamage::kTruncated);
+  }
+  stored.reserve(*area_count);
+  for (uint32_t a = 0; a < *area_count; ++a) {
+    std::optional<std::string_view> block = in.Take(kStoredAreaBlockSize);
+    std::optional<uint32_t> path_length = in.Le32();
+    if (!block || !path_length) return fail(FileDatabaseDamage::kTruncated);
+    std::optional<std::string_view> path = in.Take(*path_length);
+    if (!path) return fail(FileDatabaseDamage::kTruncated);
+    StoredArea& area = stored.emplace_back();
+    area.download_path.assign(*path);
+    area.type_flags = ByteCursor::Le16At(*block, 24);
+    area.maint_flags = ByteCursor::Le16At(*block, 26);
+    area.dir_signature = ByteCursor::Le32At(*block, 52);
+    area.list_size = ByteCursor::Le32At(*block, 56);
+    area.list_date = ByteCursor::Le16At(*block, 60);
+    area.list_time = ByteCursor::Le16At(*block, 62);
+    const uint32_t record_count = ByteCursor::Le32At(*block, 64);
+    if (record_count > in.left() / kMinRecordEntry) return fail(FileDatabaseDamage::kTruncated);
+
+    for (uint32_t r = 0; r < record_count; ++r) {
+      std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
+      std::optional<uint32_t> line_count = in.Le32();
+      if (!rb || !line_count || *line_count > in.left() / 4) {
+        return fail(FileDatabaseDamage::kTruncated);
+      }
+      std::string_view name_field = rb->substr(0, kStoredNameField);
+      size_t name_end = name_field.find('\0');
+      if (name_end == std::string_view::npos) return fail(FileDatabaseDamage::kBadName);
+      FileRecord& record = AppendRecord(area.records, counted);
+      // The terminator inside the 60 bytes keeps the name within 59.
+      (void)record.name.Set(name_field.substr(0, name_end));
+      record.size = ByteCursor::Le32At(*rb, 60);
+      record.day_number = ByteCursor::Le32At(*rb, 64);
+      record.write_time = ByteCursor::Le16At(*rb, 68);
+      record.write_date = ByteCursor::Le16At(*rb, 70);
+      record.downloads = ByteCursor::Le16At(*rb, 72);
+      record.day = ByteCursor::Le16At(*rb, 74);
+      record.month = ByteCursor::Le16At(*rb, 76);
+      record.year = ByteCursor::Le16At(*rb, 78);
+      record.flags = static_cast<uint8_t>((*rb)[80]);
+      for (uint32_t k = 0; k < *line_count; ++k) {
+        std::optional<uint32_t> length = in.Le32();
+        if (!length) return fail(FileDatabaseDamage::kTruncated);
+        std::optional<std::string_view> text = in.Take(*length);
+        if (!text) return fail(FileDatabaseDamage::kTruncated);
+        AppendLine(record.lines, *text, counted);
+      }
+    }
+  }
+  if (in.left() != 0) return fail(FileDatabaseDamage::kTrailing);
+  tally.add(counted.get());
+  return stored;
+}
+
+StoredAreas LoadFileDatabase(Platform& platform, std::string_view path, MemoryTally& tally) {
+  const std::string name(path);
+  std::optional<std::string> bytes = ReadWholeFile(platform, path);
+  if (!bytes) {
+    if (platform.FileExists(path)) {
+      lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(),
+              kFileDatabaseUnreadable);
+    }
+    return {};
+  }
+  FileDatabaseDamage damage = FileDatabaseDamage::kNone;
+  std::optional<StoredAreas> stored = ParseFileDatabase(*bytes, tally, &damage);
+  if (!stored) {
+    const char* why = damage == FileDatabaseDamage::kBadName    ? kFileDatabaseBadName
+                      : damage == FileDatabaseDamage::kTrailing ? kFileDatabaseTrailing
+                                                                : kFileDatabaseTruncated;
+    lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(), why);
+    return {};
+  }
+  return std::move(*stored);
+}
+
+StoredArea* FindStoredArea(StoredAreas& stored, std::string_view download_path) {
+  for (StoredArea& area : stored) {
+    if (EqualsIgnoringCase(area.download_path, download_path)) return &area;
+  }
+  return nullptr;
+}
+
+const StoredArea* FindStoredArea(const StoredAreas& stored, std::string_view download_path) {
+  return FindStoredArea(const_cast<StoredAreas&>(stored), download_path);
+}

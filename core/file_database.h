@@ -1,0 +1,67 @@
+#pragma once
+// The file database named by LST.FILEBASE: every area with its records, kept
+// between FILELIST runs so that an unchanged area need not be analysed again.
+//
+// Format notes (numbers little-endian, u32 unless said):
+//   A, the number of areas; then per area:
+//     the 84-byte area block: six references (4 each, meaningless), u16
+//     typeFlags, u16 maintFlags, listed, five references, dirSignature,
+//     listSize, u16 listDate, u16 listTime, statFiles (= R, the records that
+//     follow), statBytes, statNewFiles, statNewBytes, statOffline;
+//     L and the L characters of downloadPath;
+//     R records: the 93-byte record block (name in 60 bytes, NUL-terminated;
+//     size, dayNumber, u16 writeTime, writeDate, downloads, day, month, year,
+//     u8 flags, three references), K, and K lines as length n + n characters.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "areas/file_area.h"
+#include "areas/file_record.h"
+#include "core/memory_tally.h"
+#include "core/platform.h"
+
+inline constexpr size_t kStoredAreaBlockSize = 84;
+inline constexpr size_t kStoredRecordBlockSize = 93;
+inline constexpr size_t kStoredNameField = 60;
+
+// One area as the database holds it.
+struct StoredArea {
+  std::string download_path;
+  uint32_t dir_signature = 0;
+  uint32_t list_size = 0;
+  uint16_t list_date = 0;
+  uint16_t list_time = 0;
+  uint16_t type_flags = 0;
+  uint16_t maint_flags = 0;
+  FileRecords records;
+};
+using StoredAreas = std::vector<StoredArea>;
+
+// Writes every area of the table with all its records, safely (temporary
+// file, rename). Logs why it failed.
+[[nodiscard]] bool WriteFileDatabase(Platform& platform, std::string_view path,
+                                     const std::vector<FileArea*>& areas);
+
+enum class FileDatabaseDamage { kNone, kTruncated, kBadName, kTrailing };
+
+// Decodes a whole database. On damage yields nullopt, sets *damage, and
+// leaves the tally as it was; otherwise adds 93 per record and each line's
+// length, as AppendRecord and AppendLine count them.
+[[nodiscard]] std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes,
+                                                           MemoryTally& tally,
+                                                           FileDatabaseDamage* damage = nullptr);
+
+// A missing file gives no stored areas, silently; an unreadable or damaged
+// one gives none with a warning, so that every area is analysed.
+[[nodiscard]] StoredAreas LoadFileDatabase(Platform& platform, std::string_view path,
+                                           MemoryTally& tally);
+
+// The first stored area whose download path equals the given one, ignoring
+// ASCII letter case; nullptr when there is none.
+StoredArea* FindStoredArea(StoredAreas& stored, std::string_view download_path);
+const StoredArea* FindStoredArea(const StoredAreas& stored, std::string_view download_path);
