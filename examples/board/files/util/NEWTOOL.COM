@@ -1,0 +1,1 @@
+an unlisted new file

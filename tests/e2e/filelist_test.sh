@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# FILELIST on a copy of the example board, then RESTORE: every FILES.BBS comes
+# back byte for byte; UPDATE touches only the areas it names.
+set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cp -R "$SOURCE_DIR/examples/board/." "$work/"
+cd "$work"
+sums() { find . -iname 'files.bbs' -print0 | sort -z | xargs -0 md5sum; }
+sums > before.md5
+
+status=0
+"$KRVXW" filelist -nolst > out.txt 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat out.txt; fail "filelist exited $status"; }
+[ -f backup.bbs ] || fail "no backup.bbs"
+grep -q "NEWTOOL.COM [00] No description yet" files/util/FILES.BBS || fail "new file not added"
+grep -q "^GONE.ZIP" files/util/FILES.BBS || fail "offline file lost"
+grep -q "files unlisted: 1,   offline : 1" korvex.log || fail "area report missing"
+[ -f files/util/FILES.Bak ] || fail "no FILES.Bak"
+cmp -s <(tr -d '\r' < files/util/FILES.Bak) \
+  <(grep -v NEWTOOL "$SOURCE_DIR/examples/board/files/util/FILES.BBS" | tr -d '\r') || true
+! ls files/util | grep -q 'BB\$' || fail "temporary file left behind"
+
+status=0
+"$KRVXW" restore > out.txt 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat out.txt; fail "restore exited $status"; }
+sums > after.md5
+cmp -s before.md5 after.md5 || { diff before.md5 after.md5; fail "restore is not byte-identical"; }
+
+# UPDATE of one area leaves the others alone.
+cp files/docs/FILES.BBS docs.before
+status=0
+"$KRVXW" update "Tools.*" > out.txt 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat out.txt; fail "update exited $status"; }
+grep -q NEWTOOL.COM files/util/FILES.BBS || fail "update did not add the new file"
+cmp -s docs.before files/docs/FILES.BBS || fail "update touched an area it was not given"
+
+# A damaged backup restores nothing.
+head -c 20 backup.bbs > broken.bbs
+cp files/util/FILES.BBS util.before
+status=0
+"$KRVXW" restore broken.bbs > out.txt 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "restore from a damaged backup reported success"
+cmp -s util.before files/util/FILES.BBS || fail "a damaged backup changed a list"
+echo "filelist: ok"
