@@ -13,12 +13,12 @@ status=0
 "$KRVXW" filelist -nolst > out.txt 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat out.txt; fail "filelist exited $status"; }
 [ -f backup.bbs ] || fail "no backup.bbs"
-grep -q "NEWTOOL.COM [00] No description yet" files/util/FILES.BBS || fail "new file not added"
+grep -qF "NEWTOOL.COM [00] No description yet" files/util/FILES.BBS || fail "new file not added"
 grep -q "^GONE.ZIP" files/util/FILES.BBS || fail "offline file lost"
-grep -q "files unlisted: 1,   offline : 1" korvex.log || fail "area report missing"
+grep -qF "files unlisted: 1,   offline : 1" korvex.log || fail "area report missing"
 [ -f files/util/FILES.Bak ] || fail "no FILES.Bak"
-cmp -s <(tr -d '\r' < files/util/FILES.Bak) \
-  <(grep -v NEWTOOL "$SOURCE_DIR/examples/board/files/util/FILES.BBS" | tr -d '\r') || true
+cmp -s files/util/FILES.Bak "$SOURCE_DIR/examples/board/files/util/FILES.BBS" \
+  || fail "FILES.Bak is not the previous list"
 ! ls files/util | grep -q 'BB\$' || fail "temporary file left behind"
 
 status=0
