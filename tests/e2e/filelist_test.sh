@@ -42,4 +42,19 @@ status=0
 "$KRVXW" restore broken.bbs > out.txt 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "restore from a damaged backup reported success"
 cmp -s util.before files/util/FILES.BBS || fail "a damaged backup changed a list"
+# With the file database, unchanged areas are taken from it. The directory
+# signature counts FILES.BBS and FILES.Bak themselves, so it settles once
+# both have kept their sizes over a run.
+echo 'LST.FILEBASE "files.db"' >> krvx.ctl
+for run in 1 2 3; do
+  "$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "filelist with a database failed"; }
+done
+[ -s files.db ] || fail "no file database written"
+sums > first.md5
+rm -f korvex.log
+"$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "last filelist failed"; }
+[ "$(grep -c 'using database information' korvex.log)" -eq 4 ] \
+  || fail "unchanged areas were analysed again: $(grep -c 'using database information' korvex.log)"
+sums > second.md5
+cmp -s first.md5 second.md5 || fail "an unchanged area was rewritten"
 echo "filelist: ok"
