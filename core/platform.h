@@ -76,6 +76,15 @@ class OutputFile {
 
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
 
+// An advisory lock held until the object is destroyed; the operating system
+// drops it with the process, so a killed run never blocks the next one.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+enum class LockFailure { kNone, kBusy, kCannotOpen };
+
 struct Platform {
   virtual ~Platform() = default;
 
@@ -92,6 +101,11 @@ struct Platform {
   [[nodiscard]] virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
   // A hard link, or a copy where links fail; replaces an existing target.
   [[nodiscard]] virtual bool LinkOrCopy(std::string_view from, std::string_view to) = 0;
+
+  // Creates PATH when missing and takes an exclusive lock on it without
+  // waiting. Null when another process holds it (kBusy) or the file cannot
+  // be opened (kCannotOpen); FAILURE says which.
+  virtual std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) = 0;
 
   // Regular files only, no names starting with '.', in ascending order of
   // the case-folded name; nullopt when the directory cannot be listed.

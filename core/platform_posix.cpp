@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,6 +311,41 @@ bool PosixPlatform::RemoveFile(std::string_view path) {
 
 bool PosixPlatform::RenameFile(std::string_view from, std::string_view to) {
   return rename(MapToHostPath(from).c_str(), MapToHostPath(to).c_str()) == 0;
+}
+
+namespace {
+
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override { close(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path,
+                                                     LockFailure& failure) {
+  std::string host = MapToHostPath(path);
+  // Close-on-exec, so an archiver we start does not keep the lock alive.
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    failure = LockFailure::kCannotOpen;
+    return nullptr;
+  }
+  int r;
+  do {
+    r = flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    failure = errno == EWOULDBLOCK ? LockFailure::kBusy : LockFailure::kCannotOpen;
+    close(fd);
+    return nullptr;
+  }
+  failure = LockFailure::kNone;
+  return std::make_unique<PosixFileLock>(fd);
 }
 
 bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {

@@ -75,6 +75,19 @@ bool RunModes::LoadAreasAndTemplates() {
   return ok;
 }
 
+int RunModes::LockBoard() {
+  if (board_lock_) return kExitOk;
+  LockFailure failure = LockFailure::kNone;
+  board_lock_ = platform_.TryLockFile(kLockFileName, failure);
+  if (board_lock_) return kExitOk;
+  if (failure == LockFailure::kBusy) {
+    console_.Print("%s", kBoardLocked);
+    return kExitBoardLocked;
+  }
+  console_.Print("%s", kLockFailed);
+  return kExitStepFailed;
+}
+
 void RunModes::ClosingLines() {
   uint32_t t = platform_.HundredthsSinceStart();
   lprintf(kModKorvex, kLevelMajor, kActive, static_cast<int>(t / 360000),
@@ -117,6 +130,7 @@ bool RunModes::DelayedPass() {
 }
 
 int RunModes::RunFileList() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kFileList);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
@@ -164,6 +178,7 @@ int RunModes::RunFileList() {
 }
 
 int RunModes::RunUpdate() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kUpdate);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
@@ -190,6 +205,7 @@ int RunModes::RunUpdate() {
 }
 
 int RunModes::RunRestore() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kRestore);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;

@@ -1,6 +1,7 @@
 #pragma once
 // The entry point: command line, banner and usage, the run modes.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitConfigUnreadable = 1;
 inline constexpr int kExitLogNotOpened = 2;
 inline constexpr int kExitStepFailed = 3;
+// 4 is kExitOutOfMemory (core/memory_tally.h).
+// Another korvex holds the board's lock file; nothing was done.
+inline constexpr int kExitBoardLocked = 5;
+
+// The lock file in the current directory that keeps two runs off one board.
+inline constexpr char kLockFileName[] = "korvex.lck";
 
 class RunModes {
  public:
@@ -39,6 +46,9 @@ class RunModes {
   bool LoadAreasAndTemplates();
   bool DelayedPass();
   void ClosingLines();
+  // Takes the board's lock for the rest of the run; kExitOk, or the status
+  // to end the mode with.
+  int LockBoard();
 
   int RunConfig();
   int RunFileList();
@@ -53,4 +63,5 @@ class RunModes {
   Log& log_;
   ModeServices& services_;
   CommandLine cl_;
+  std::unique_ptr<FileLock> board_lock_;
 };

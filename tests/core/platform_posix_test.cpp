@@ -226,6 +226,29 @@ TEST_F(PlatformPosixTest, LinkOrCopyReplacesTarget) {
   EXPECT_FALSE(platform_.LinkOrCopy(P("nothing"), P("other")));
 }
 
+TEST_F(PlatformPosixTest, LockFileIsExclusiveAndGoesWithItsHolder) {
+  LockFailure failure = LockFailure::kBusy;
+  std::unique_ptr<FileLock> first = platform_.TryLockFile(P("korvex.lck"), failure);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(failure, LockFailure::kNone);
+  EXPECT_TRUE(fs::exists(P("korvex.lck")));
+  // flock locks belong to the open file, so a second open conflicts even here.
+  EXPECT_EQ(platform_.TryLockFile(P("korvex.lck"), failure), nullptr);
+  EXPECT_EQ(failure, LockFailure::kBusy);
+  // A child process sees the lock as well, and does not inherit it.
+  std::string probe = "flock -n " + P("korvex.lck") + " true";
+  EXPECT_NE(platform_.RunCommand(probe, "", CommandCapture{}), 0);
+  first.reset();
+  EXPECT_EQ(platform_.RunCommand(probe, "", CommandCapture{}), 0);
+  EXPECT_NE(platform_.TryLockFile(P("korvex.lck"), failure), nullptr);
+}
+
+TEST_F(PlatformPosixTest, LockFileThatCannotBeOpened) {
+  LockFailure failure = LockFailure::kNone;
+  EXPECT_EQ(platform_.TryLockFile(P("no/such/dir/korvex.lck"), failure), nullptr);
+  EXPECT_EQ(failure, LockFailure::kCannotOpen);
+}
+
 TEST_F(PlatformPosixTest, ListsRegularFilesInFoldedOrder) {
   for (const char* name : {"b.txt", "a.TXT", "A.txt", "C", "_x", ".hidden"}) {
     WriteHostFile(P(name), "12345");

@@ -277,4 +277,63 @@ TEST_F(RunModesTest, UsageIsPrintedForNoArguments) {
   EXPECT_TRUE(services_.calls.empty());
 }
 
+// A board locked by another run: the modes that write touch nothing, CONFIG
+// still runs.
+struct LockCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool fail_open;
+  int status;
+  const char* message;
+};
+
+class RunModesLockTest : public RunModesTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(RunModesLockTest, LockedBoardIsLeftAlone) {
+  const LockCase& c = GetParam();
+  if (c.fail_open) {
+    platform_.FailLock("korvex.lck");
+  } else {
+    platform_.HoldLockElsewhere("korvex.lck");
+  }
+  EXPECT_EQ(Run(c.args), c.status);
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_FALSE(platform_.HasFile("korvex.log"));
+  EXPECT_NE(platform_.stdout_text().find(c.message), std::string::npos)
+      << platform_.stdout_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesLockTest,
+    ::testing::Values(
+        LockCase{"FileList", {"filelist"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"Update", {"update", "Tools.*"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"Restore", {"restore"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"LockFileUnopenable", {"filelist"}, true, kExitStepFailed,
+                 "cannot open the lock file korvex.lck: nothing done\n"}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunModesTest, ConfigNeedsNoLock) {
+  platform_.HoldLockElsewhere("korvex.lck");
+  EXPECT_EQ(Run({"config"}), kExitOk);
+  EXPECT_EQ(services_.calls.back(), "dump");
+  EXPECT_EQ(platform_.lock_attempts(), 0);
+}
+
+TEST_F(RunModesTest, LockIsTakenOnceAndHeldToTheEndOfTheRun) {
+  {
+    RunModes modes(kPlain, platform_, console_, log_, services_);
+    EXPECT_EQ(modes.Run({"filelist", "update", "restore"}), kExitOk);
+    EXPECT_TRUE(platform_.LockHeld("korvex.lck"));
+    EXPECT_EQ(platform_.lock_attempts(), 1);
+  }
+  EXPECT_FALSE(platform_.LockHeld("korvex.lck"));
+}
+
 }  // namespace

@@ -209,6 +209,37 @@ bool FakePlatform::LinkOrCopy(std::string_view from, std::string_view to) {
   return true;
 }
 
+namespace {
+
+class FakeFileLock : public FileLock {
+ public:
+  FakeFileLock(std::set<std::string>& locks, std::string key)
+      : locks_(locks), key_(std::move(key)) {}
+  ~FakeFileLock() override { locks_.erase(key_); }
+
+ private:
+  std::set<std::string>& locks_;
+  std::string key_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> FakePlatform::TryLockFile(std::string_view path,
+                                                    LockFailure& failure) {
+  ++lock_attempts_;
+  std::string key = Key(path);
+  if (fail_lock_.count(key)) {
+    failure = LockFailure::kCannotOpen;
+    return nullptr;
+  }
+  if (!locks_.insert(key).second) {
+    failure = LockFailure::kBusy;
+    return nullptr;
+  }
+  failure = LockFailure::kNone;
+  return std::make_unique<FakeFileLock>(locks_, key);
+}
+
 std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_view dir) {
   std::string key = Key(dir);
   if (unlistable_.count(key)) return std::nullopt;

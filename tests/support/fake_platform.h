@@ -59,6 +59,13 @@ class FakePlatform : public Platform {
   void FailRename(std::string_view to);
   void FailRemove(std::string_view path);
 
+  // Locks: one held by another process makes TryLockFile report kBusy; a
+  // failing one reports kCannotOpen. No lock file is created.
+  void HoldLockElsewhere(std::string_view path) { locks_.insert(Key(path)); }
+  void FailLock(std::string_view path) { fail_lock_.insert(Key(path)); }
+  bool LockHeld(std::string_view path) const { return locks_.count(Key(path)) > 0; }
+  int lock_attempts() const { return lock_attempts_; }
+
   // Commands: recorded in order; the result comes from the handler when one
   // is set (it may create files, write output), else from command_result.
   using CommandHandler = std::function<int(const RecordedCommand&, FakePlatform&)>;
@@ -93,6 +100,7 @@ class FakePlatform : public Platform {
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to) override;
   bool LinkOrCopy(std::string_view from, std::string_view to) override;
+  std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
@@ -119,6 +127,8 @@ class FakePlatform : public Platform {
   std::set<std::string> unlistable_;
   std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_,
       fail_remove_;
+  std::set<std::string> locks_, fail_lock_;
+  int lock_attempts_ = 0;
   std::vector<RecordedCommand> commands_;
   CommandHandler command_handler_;
   int command_result_ = 0;

@@ -13,6 +13,11 @@ std::optional<uint64_t> StdoutCapturePlatform::FileSize(std::string_view) { retu
 bool StdoutCapturePlatform::RemoveFile(std::string_view) { return false; }
 bool StdoutCapturePlatform::RenameFile(std::string_view, std::string_view) { return false; }
 bool StdoutCapturePlatform::LinkOrCopy(std::string_view, std::string_view) { return false; }
+std::unique_ptr<FileLock> StdoutCapturePlatform::TryLockFile(std::string_view,
+                                                             LockFailure& failure) {
+  failure = LockFailure::kCannotOpen;
+  return nullptr;
+}
 std::optional<std::vector<DirEntry>> StdoutCapturePlatform::ListDirectory(std::string_view) {
   return std::nullopt;
 }
