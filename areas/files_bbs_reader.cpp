@@ -170,6 +170,7 @@ void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTal
   area.records.clear();
   FilesBbsReader reader(area, config, tally);
   std::string line;
-  while (MemGets(line, text)) reader.Line(line);
+  // Whole lines: a NUL byte or an overlong line must survive the rewrite.
+  while (MemGetsWhole(line, text)) reader.Line(line);
   reader.Finish();
 }

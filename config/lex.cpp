@@ -25,14 +25,14 @@ void CutAtNul(std::string& text) {
   if (nul != std::string::npos) text.resize(nul);
 }
 
-// A tab moves to the next multiple of 8; the result is cut at the line limit.
-void ExpandTabs(std::string_view raw, std::string& out) {
+// A tab moves to the next multiple of 8; the result is cut at LIMIT.
+void ExpandTabs(std::string_view raw, std::string& out, size_t limit = kMaxLineChars) {
   out.clear();
   for (char c : raw) {
-    if (out.size() >= kMaxLineChars) break;
+    if (out.size() >= limit) break;
     if (c == '\t') {
       size_t spaces = 8 - out.size() % 8;
-      out.append(std::min(spaces, kMaxLineChars - out.size()), ' ');
+      out.append(std::min(spaces, limit - out.size()), ' ');
     } else {
       out += c;
     }
@@ -80,6 +80,25 @@ bool MemGets(std::string& line, MemText& text) {
   CutAtNul(t_line_buf);
   while (!t_line_buf.empty() && IsBlank(t_line_buf.back())) t_line_buf.pop_back();
   ExpandTabs(t_line_buf, line);
+  return true;
+}
+
+bool MemGetsWhole(std::string& line, MemText& text) {
+  if (text.pos >= text.size) return false;
+  uint32_t end = text.pos;
+  while (end < text.size && text.data[end] != '\r' && text.data[end] != '\n') ++end;
+  std::string_view raw(text.data + text.pos, end - text.pos);
+  text.pos = end;
+  if (text.pos < text.size) {
+    ++text.pos;
+    if (text.pos < text.size && text.data[text.pos] == '\n') ++text.pos;
+  }
+  while (!raw.empty() && IsBlank(raw.back())) raw.remove_suffix(1);
+  if (raw.find('\t') == std::string_view::npos) {
+    line.assign(raw);
+  } else {
+    ExpandTabs(raw, line, std::string::npos);
+  }
   return true;
 }
 

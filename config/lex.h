@@ -29,6 +29,10 @@ struct MemText {
   uint32_t pos = 0;
 };
 [[nodiscard]] bool MemGets(std::string& line, MemText& text);
+// MemGets for a text that is written back: the line keeps every byte, NUL
+// bytes included, and is never cut, so nothing of it is lost on the rewrite.
+// Leaves LastRawLine as it was.
+[[nodiscard]] bool MemGetsWhole(std::string& line, MemText& text);
 
 // The line as WGets or MemGets last read it, trailing blanks removed, before
 // tab expansion. Text after a NUL byte is dropped by both. MemGets cuts a

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // A record as "NAME|downloads|line1|line2..."; comment blocks as "-|line|...".
 std::vector<std::string> Describe(const FileArea& area) {
   std::vector<std::string> out;
@@ -238,6 +240,38 @@ TEST(FilesBbsRoundTrip, EqualColumnsGiveBackTheSameRecords) {
   EXPECT_EQ(Read(written, config), before);
   EXPECT_EQ(written, text);
 }
+
+// Bytes that the line splitter used to drop survive a read and a rewrite.
+struct SurviveCase {
+  const char* name;
+  std::string text;
+};
+
+class FilesBbsSurvivalTest : public ::testing::TestWithParam<SurviveCase> {};
+
+TEST_P(FilesBbsSurvivalTest, RewriteKeepsTheLine) {
+  Config config;
+  ResetConfig(config);
+  FakePlatform platform;
+  FileArea area;
+  area.list_path = "FILES.BBS";
+  MemoryTally tally;
+  const std::string& text = GetParam().text;
+  MemText mem{text.data(), static_cast<uint32_t>(text.size()), 0};
+  ReadFilesBbs(mem, area, config, tally);
+  ASSERT_TRUE(WriteFilesBbs(platform, area, config));
+  EXPECT_EQ(platform.Content("FILES.BBS").value(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FilesBbsSurvivalTest,
+    ::testing::Values(
+        SurviveCase{"NulInDescription", "FOO.ZIP      one\0two\r\n"s},
+        SurviveCase{"NulInComment", "-- a\0b --\r\nFOO.ZIP      x\r\n"s},
+        SurviveCase{"LongDescription", "FOO.ZIP      " + std::string(100000, 'd') + "\r\n"},
+        SurviveCase{"LongComment", "-" + std::string(100000, 'c') + "\r\nA.ZIP        y\r\n"},
+        SurviveCase{"LongContinuation", "FOO.ZIP      x\r\n" + std::string(100000, 'e') + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A real write failure: a file-size limit in a child process.
 TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct ReadLines {
   std::vector<std::string> lines;
   std::vector<std::string> raw;
@@ -165,6 +167,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {Repeat('y', 1023), "NEXT"},
                  {Repeat('y', 1023), "NEXT"}},
         LineCase{"Empty", "", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// MemGetsWhole splits like MemGets but keeps NUL bytes and overlong lines.
+struct WholeCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class MemGetsWholeTest : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(MemGetsWholeTest, KeepsEveryByte) {
+  const WholeCase& c = GetParam();
+  MemText text{c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 0};
+  std::vector<std::string> got;
+  std::string line;
+  while (MemGetsWhole(line, text)) got.push_back(line);
+  EXPECT_EQ(text.pos, text.size);
+  EXPECT_EQ(got, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemGetsWholeTest,
+    ::testing::Values(
+        WholeCase{"NulByteKept", "A\0B C\r\nD"s, {"A\0B C"s, "D"}},
+        WholeCase{"LongLineWhole", Repeat('y', 100000) + "\r\nNEXT", {Repeat('y', 100000), "NEXT"}},
+        WholeCase{"TabsExpandedPastTheLimit", Repeat('\t', 200) + "X\n", {Repeat(' ', 1600) + "X"}},
+        WholeCase{"SplitsLikeMemGets", "A\r\n\r\nB\rC\n\nD \t\n", {"A", "", "B", "C", "D"}},
+        WholeCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemGets, FalseWhenPositionBeyondSize) {
