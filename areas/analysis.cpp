@@ -83,7 +83,7 @@ bool WriteWanted(const AnalysisContext& ctx, const FileArea& area) {
 void WriteList(AnalysisContext& ctx, FileArea& area) {
   lprintf(kModWriteLst, kLevelDetail, kAnaWritingList);
   lprintf(kModWriteLst, kLevelDetail, kAnaWritingTo, area.list_path.c_str());
-  if (!WriteFilesBbs(ctx.platform, area, ctx.config)) ctx.write_failed = true;
+  if (!WriteFilesBbsOrMarkStale(ctx.platform, area, ctx.config)) ctx.write_failed = true;
 }
 
 // Step 3 with the file database: true on a hit.

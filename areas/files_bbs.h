@@ -20,3 +20,9 @@ std::string FilesBbsBackupPath(std::string_view list_path);
 // becomes the backup copy. False, with the old list untouched, when the new
 // one could not be written whole.
 [[nodiscard]] bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config);
+// WriteFilesBbs for the runs that keep the file database. A list that could
+// not be written gets figures no file has (date 0): otherwise the database
+// would hold the new records under the old list's figures, and the next run
+// would take the area as unchanged and never write them.
+[[nodiscard]] bool WriteFilesBbsOrMarkStale(Platform& platform, FileArea& area,
+                                            const Config& config);

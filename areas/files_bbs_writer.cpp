@@ -109,3 +109,11 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   }
   return true;
 }
+
+bool WriteFilesBbsOrMarkStale(Platform& platform, FileArea& area, const Config& config) {
+  if (WriteFilesBbs(platform, area, config)) return true;
+  area.list_size = 0;
+  area.list_date = 0;
+  area.list_time = 0;
+  return false;
+}

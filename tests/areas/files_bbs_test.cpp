@@ -212,6 +212,19 @@ TEST_F(FilesBbsWriterTest, FailedWriteKeepsTheOldListAndTheAreaFigures) {
   EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
 }
 
+TEST_F(FilesBbsWriterTest, FailedWriteMarksTheAreaStaleForTheDatabase) {
+  platform_.AddFile("C:\\FILES\\FILES.BBS", "OLD.ZIP old\r\n");
+  area_.list_size = 13;
+  area_.list_date = 0x5821;
+  area_.list_time = 0x6000;
+  File("NEW.ZIP", 0, {"new"});
+  platform_.FailWrites("C:\\FILES\\FILES.BB$");
+  EXPECT_FALSE(WriteFilesBbsOrMarkStale(platform_, area_, config_));
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
+  EXPECT_EQ(area_.list_date, 0u);
+  EXPECT_EQ(area_.list_size, 0u);
+}
+
 TEST(FilesBbsRoundTrip, EqualColumnsGiveBackTheSameRecords) {
   Config config = CountersConfig();
   config.dlc_support = true;

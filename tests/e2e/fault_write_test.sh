@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# FILELIST with writes that fail: a file-size limit that the lists of three
+# big areas (and the file database) exceed, and area directories that cannot
+# be written. Every failure is logged, the other areas are written, the run
+# ends with status 3, and the lists that could not be written are untouched.
+set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+immutable=()
+cleanup() {
+  for d in "${immutable[@]}"; do chattr -i "$d" 2>/dev/null || true; done
+  chmod -R u+w "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+lists() { (cd "$1" && md5sum files/*/FILES.BBS); }
+# The lines of the areas named that are not the same in the two sum files.
+differ() { join -j 2 <(sort -k2 "$1") <(sort -k2 "$2") | awk '$2 != $3 { print $1 }'; }
+
+# --- a file-size limit --------------------------------------------------------
+limit=262144
+bash "$here/lib/make_board.sh" size 50 3
+for a in 010 020 030; do
+  # Several thousand new files: the new list grows past the limit.
+  seq -f "size/files/a$a/N%07g.DAT" 1 5500 | xargs touch
+done
+rm -rf size_ref; cp -R size size_ref
+(cd size_ref && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "unlimited run failed"
+lists size > old.md5
+lists size_ref > new.md5
+[ "$(stat -c %s size_ref/files/a010/FILES.BBS)" -gt "$limit" ] || fail "the big list fits the limit"
+[ "$(stat -c %s size_ref/backup.bbs)" -lt "$limit" ] || fail "backup.bbs does not fit the limit"
+status=0
+(cd size && prlimit --fsize=$limit "$KRVXW" filelist -nolst > out.txt 2>&1) || status=$?
+[ "$status" -eq 3 ] || { cat size/out.txt; fail "size limit: exited $status, not 3"; }
+lists size > got.md5
+for a in 010 020 030; do
+  grep -qF "could not write files/a$a/FILES.BB\$ (File too large), the old list is kept" size/korvex.log \
+    || { cat size/korvex.log; fail "size limit: no log line for area $a"; }
+  grep -qF "files/a$a/FILES.BBS" <(differ got.md5 old.md5) && fail "size limit: area $a changed"
+done
+changed=$(differ got.md5 new.md5 | sort | tr '\n' ' ')
+[ "$changed" = "files/a010/FILES.BBS files/a020/FILES.BBS files/a030/FILES.BBS " ] \
+  || fail "size limit: areas other than the big ones are not new: $changed"
+grep -qF "files.db" size/korvex.log || fail "size limit: the failed database write is not logged"
+[ ! -e size/files.db ] || fail "size limit: a partial files.db was left"
+! ls size/files/*/FILES.BB\$ > /dev/null 2>&1 || fail "size limit: a temporary list was left"
+(cd size && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "size limit: the next run failed"
+lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
+echo "size limit: ok"
+
+# --- directories that cannot be written ---------------------------------------
+bash "$here/lib/make_board.sh" ro 50 3
+rm -rf ro_ref; cp -R ro ro_ref
+(cd ro_ref && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "reference run failed"
+lists ro > old.md5
+lists ro_ref > new.md5
+locked=(ro/files/a005 ro/files/a025 ro/files/a045)
+how=""
+if [ "$(id -u)" -ne 0 ]; then
+  chmod a-w "${locked[@]}" && how="chmod a-w"
+elif chattr +i "${locked[0]}" 2>/dev/null; then
+  # root writes through permission bits; the immutable flag stops it too.
+  immutable=("${locked[@]}")
+  chattr +i "${locked[@]:1}"
+  how="chattr +i"
+fi
+if [ -z "$how" ]; then
+  echo "SKIP read-only directories: running as root and chattr +i is not supported here"
+  exit 0
+fi
+status=0
+(cd ro && "$KRVXW" filelist -nolst > out.txt 2>&1) || status=$?
+[ "$status" -eq 3 ] || { cat ro/out.txt; fail "read-only ($how): exited $status, not 3"; }
+[ "$(grep -cF "could not write-open file" ro/korvex.log)" -eq 3 ] \
+  || { cat ro/korvex.log; fail "read-only: not every failed area is logged"; }
+for a in 005 025 045; do
+  # The failure follows the area's own line in the log.
+  awk -v area="Gen.A$a :" 'index($0, area) { found = 1; next }
+    found && /Gen\.A[0-9]+ :/ { exit 1 } found && /could not write-open file/ { ok = 1; exit }
+    END { exit !ok }' ro/korvex.log || fail "read-only: area $a's failure is not logged after it"
+done
+lists ro > got.md5
+changed=$(differ got.md5 new.md5 | sort | tr '\n' ' ')
+[ "$changed" = "files/a005/FILES.BBS files/a025/FILES.BBS files/a045/FILES.BBS " ] \
+  || fail "read-only: unexpected areas not new: $changed"
+[ -z "$(differ got.md5 old.md5 | grep -E 'a(005|025|045)/' || true)" ] || fail "read-only: a locked list changed"
+for d in "${immutable[@]}"; do chattr -i "$d"; done; immutable=()
+chmod -R u+w ro
+# files.db was written: it must not take the failed areas as unchanged.
+(cd ro && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "read-only: the next run failed"
+lists ro | cmp -s - new.md5 || fail "read-only: the next run did not write every list"
+echo "read-only directories ($how): ok"
