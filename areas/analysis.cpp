@@ -63,10 +63,7 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
     if (signature && !entry.name.empty()) {
       area.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
     }
-    if (entry.name.size() > kMaxDosName) {
-      lprintf(kModReadFile, kLevelError, kAnaLongName, entry.name.c_str());
-      continue;
-    }
+    if (!ListableName(entry.name)) continue;
     if (log_accepted) lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
     area.dir_entries.push_front(std::move(entry));
   }
@@ -213,6 +210,21 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
 }
 
 }  // namespace
+
+bool ListableName(std::string_view name) {
+  std::string text(name);
+  if (name.size() > kMaxDosName) {
+    lprintf(kModReadFile, kLevelError, kAnaLongName, text.c_str());
+    return false;
+  }
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') {
+      lprintf(kModReadFile, kLevelError, kAnaUnlistableName, text.c_str());
+      return false;
+    }
+  }
+  return true;
+}
 
 uint32_t TodayNumberOf(const LocalTime& now) { return TodayNumber(now.year, now.month, now.day); }
 

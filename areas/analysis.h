@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areas/file_area.h"
@@ -65,3 +66,10 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
 
 // The day number of now.
 uint32_t TodayNumberOf(const LocalTime& now);
+
+// Whether a directory entry can stand in FILES.BBS, logging it when not: a
+// name over 12 characters is ignored, and so is one with a blank or a
+// control character, which the list cannot hold (its first word is the
+// name, so "A B.ZIP" would come back as a file "A" and be added anew on
+// every run).
+bool ListableName(std::string_view name);

@@ -56,10 +56,7 @@ bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
       if (std::optional<std::vector<DirEntry>> listing =
               ctx.platform.ListDirectory(area.download_path)) {
         for (DirEntry& entry : *listing) {
-          if (entry.name.size() > 12) {
-            lprintf(kModReadFile, kLevelError, kAnaLongName, entry.name.c_str());
-            continue;
-          }
+          if (!ListableName(entry.name)) continue;
           lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
           area.dir_entries.push_front(std::move(entry));
         }

@@ -61,6 +61,17 @@ TEST_F(AnalysisTest, PairsMarksOfflineAndAppendsUnlisted) {
   EXPECT_EQ(Written(), "B.ZIP        b\r\nC.ZIP        c\r\nA.ZIP       \r\n");
 }
 
+TEST_F(AnalysisTest, NamesTheListCannotHoldAreIgnored) {
+  Dir({"A B.ZIP", "C.ZIP", "TAB\tX.ZIP", "LONGER_THAN_12.ZIP", "\xE9T\xE9.ZIP"});
+  List("");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"\xE9T\xE9.ZIP(fresh)", "C.ZIP(fresh)"}));
+  // What was written reads back as the same files.
+  std::string first = Written();
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Written(), first);
+}
+
 TEST_F(AnalysisTest, SortFilesAndKillOffline) {
   Dir({"A.ZIP", "B.ZIP"});
   List("B.ZIP b\r\nC.ZIP c\r\n");
