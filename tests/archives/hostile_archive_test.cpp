@@ -1,0 +1,184 @@
+// Archives built to hurt the readers: a description that inflates to
+// gigabytes, every truncation of sound archives, sizes past the end, and RAR
+// headers that would make a reader step in place.
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "archives/byte_source.h"
+#include "archives/rar_reader.h"
+#include "archives/zip_reader.h"
+#include "core/log.h"
+#include "support/fake_platform.h"
+#include "support/rar_builder.h"
+#include "zip_test_util.h"
+
+namespace {
+
+using zip_test::ZipBytes;
+
+// A raw deflate stream of COPIES MiB of blanks, built from one fully flushed
+// MiB repeated, so it takes no time to make however much it inflates to.
+std::string BlankBomb(uint32_t copies) {
+  const std::string mib(1u << 20, ' ');
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string piece(deflateBound(&z, mib.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mib.data()));
+  z.avail_in = static_cast<uInt>(mib.size());
+  z.next_out = reinterpret_cast<Bytef*>(piece.data());
+  z.avail_out = static_cast<uInt>(piece.size());
+  deflate(&z, Z_FULL_FLUSH);
+  piece.resize(z.total_out);
+  deflateEnd(&z);
+  std::string stream;
+  stream.reserve(piece.size() * copies + 8);
+  for (uint32_t i = 0; i < copies; ++i) stream += piece;
+  stream += std::string("\x03\x00", 2);  // a final, empty fixed-Huffman block
+  return stream;
+}
+
+// A ZIP of one deflated member whose sizes say what the stream inflates to.
+std::vector<uint8_t> StoredStreamZip(const std::string& name, const std::string& stream,
+                                     uint32_t inflated) {
+  auto le16 = [](std::string& s, uint32_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto le32 = [&](std::string& s, uint32_t v) {
+    le16(s, v & 0xFFFF);
+    le16(s, v >> 16);
+  };
+  std::string out;
+  le32(out, 0x04034B50);
+  le16(out, 20); le16(out, 0); le16(out, 8); le16(out, 0); le16(out, 0x1E81);
+  le32(out, 0);  // the CRC is never reached
+  le32(out, static_cast<uint32_t>(stream.size()));
+  le32(out, inflated);
+  le16(out, static_cast<uint32_t>(name.size())); le16(out, 0);
+  out += name;
+  out += stream;
+  uint32_t central = static_cast<uint32_t>(out.size());
+  le32(out, 0x02014B50);
+  le16(out, 20); le16(out, 20); le16(out, 0); le16(out, 8); le16(out, 0); le16(out, 0x1E81);
+  le32(out, 0);
+  le32(out, static_cast<uint32_t>(stream.size()));
+  le32(out, inflated);
+  le16(out, static_cast<uint32_t>(name.size()));
+  le16(out, 0); le16(out, 0); le16(out, 0); le16(out, 0);
+  le32(out, 0x20); le32(out, 0);
+  out += name;
+  uint32_t central_size = static_cast<uint32_t>(out.size()) - central;
+  le32(out, 0x06054B50);
+  le16(out, 0); le16(out, 0); le16(out, 1); le16(out, 1);
+  le32(out, central_size); le32(out, central); le16(out, 0);
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+class HostileArchiveTest : public ::testing::Test {
+ protected:
+  HostileArchiveTest() : console_(platform_, false), log_(platform_, console_) {
+    LogSwitchTable t{};
+    for (auto& module : t)
+      for (int level = 0; level < 6; ++level) module[level] = 1;
+    log_.SetSwitches(t);
+    SetActiveLog(&log_);
+    EXPECT_TRUE(log_.Open("korvex.log"));
+  }
+  ~HostileArchiveTest() override { SetActiveLog(nullptr); }
+
+  FakePlatform platform_;
+  Console console_;
+  Log log_;
+  StatusScreen screen_;
+};
+
+TEST_F(HostileArchiveTest, DescriptionInflatingToGigabytesIsCutAtTheLimit) {
+  std::string stream = BlankBomb(4095);  // 4095 MiB
+  ASSERT_LT(stream.size(), 8u << 20);
+  auto zip = StoredStreamZip("FILE_ID.DIZ", stream, 0xFFF00000u);
+  MemoryByteSource src(zip);
+  auto start = std::chrono::steady_clock::now();
+  ZipExtraction r = ExtractZipDescription(platform_, src, "bomb.zip", "/tmp", screen_);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.unzip, UnzipStatus::kOutputLimit);
+  ASSERT_TRUE(platform_.Content("/tmp/FILE_ID.DIZ"));
+  EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ")->size(), kZipDescriptionLimit);
+  // It stops at the limit rather than inflating the rest.
+  EXPECT_LT(took, std::chrono::seconds(20));
+}
+
+// Every prefix of a sound archive: the readers end, and never claim a
+// description that was cut off.
+TEST_F(HostileArchiveTest, EveryTruncationOfAZipEnds) {
+  auto zip = ZipBytes()
+                 .Member({.name = "README.TXT", .content = std::string(300, 'r'), .method = 8})
+                 .Member({.name = "FILE_ID.DIZ", .content = "the description\r\n", .method = 8})
+                 .Build();
+  for (size_t n = 0; n < zip.size(); ++n) {
+    std::vector<uint8_t> cut(zip.begin(), zip.begin() + static_cast<long>(n));
+    MemoryByteSource src(cut);
+    ZipExtraction r = ExtractZipDescription(platform_, src, "cut.zip", "/tmp", screen_);
+    if (r.status == ZipExtractStatus::kWritten && r.crc_matches) {
+      EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ"), "the description\r\n") << n;
+    }
+    (void)platform_.RemoveFile("/tmp/FILE_ID.DIZ");
+  }
+}
+
+TEST_F(HostileArchiveTest, EveryTruncationOfARarEnds) {
+  std::string rar = RarBytes()
+                        .Main()
+                        .File({.name = "README.TXT", .data = std::string(50, 'x')})
+                        .File({.name = "FILE_ID.DIZ", .data = "d"})
+                        .Build();
+  const std::vector<std::string> names = {"FILE_ID.DIZ"};
+  for (size_t n = 0; n <= rar.size(); ++n) {
+    std::string cut = rar.substr(0, n);
+    MemoryByteSource src(cut);
+    int visits = 0;
+    (void)WalkRar(src, [&](const RarMember&) {
+      ++visits;
+      return RarVisit::kContinue;
+    });
+    EXPECT_LE(visits, 2) << n;
+    MemoryByteSource again(cut);
+    (void)RarHasDescription(again, names);
+  }
+}
+
+struct RarLoopCase {
+  const char* name;
+  uint16_t head_size;
+};
+
+class HostileRarLoopTest : public HostileArchiveTest,
+                           public ::testing::WithParamInterface<RarLoopCase> {};
+
+// A header that does not move the walk forward is damage, not a loop.
+TEST_P(HostileRarLoopTest, HeaderThatDoesNotAdvanceEndsTheWalk) {
+  std::string rar = RarBytes()
+                        .Main()
+                        .Block({.type = 0x7A, .head_size = GetParam().head_size})
+                        .File({.name = "FILE_ID.DIZ", .data = "d"})
+                        .Build();
+  MemoryByteSource src(rar);
+  int visits = 0;
+  RarWalkStatus status = WalkRar(src, [&](const RarMember&) {
+    ++visits;
+    return RarVisit::kContinue;
+  });
+  EXPECT_NE(status, RarWalkStatus::kEnd);
+  EXPECT_EQ(visits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileRarLoopTest,
+                         ::testing::Values(RarLoopCase{"SizeZero", 0}, RarLoopCase{"SizeOne", 1},
+                                           RarLoopCase{"SizeSix", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
