@@ -7,7 +7,8 @@
 std::optional<size_t> MemoryByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
   if (offset >= bytes_.size()) return 0;
   size_t n = std::min<uint64_t>(out.size(), bytes_.size() - offset);
-  std::memcpy(out.data(), bytes_.data() + offset, n);
+  // An empty span may have no storage, and memcpy must not get a null.
+  if (n > 0) std::memcpy(out.data(), bytes_.data() + offset, n);
   return n;
 }
 
