@@ -42,7 +42,8 @@ bool AreaCounted(const FileArea& area, uint8_t checks, int32_t age_limit) {
   return true;
 }
 
-// The template parts of the last AREA line that matches, or none.
+// The template parts of the last AREA line that matches. None: the area has
+// no section, so that its comment blocks do not stand headless in the list.
 const TemplateParts* AreaTemplate(const ListDef& list, const ListTemplates& templates,
                                   const FileArea& area) {
   const TemplateParts* parts = nullptr;
@@ -73,9 +74,9 @@ void CountArea(FileArea& area, int32_t age_limit, uint32_t today_number) {
 void WriteAreaSection(TemplateSink& out, const TemplateValues& values, const ListDef& list,
                       const ListTemplates& templates, const FileArea& area,
                       uint32_t today_number) {
-  const TemplateParts none;
   const TemplateParts* found = AreaTemplate(list, templates, area);
-  const TemplateParts& parts = found ? *found : none;
+  if (!found) return;
+  const TemplateParts& parts = *found;
   int32_t age_limit = AreaAgeLimit(list, area);
   uint8_t checks = AreaCheckFlags(list, area);
   const FileRecord* first = area.records.empty() ? nullptr : &area.records.front();
