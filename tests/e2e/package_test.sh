@@ -51,7 +51,7 @@ for page in man1/korvex.1 man1/krvxp.1 man1/krvxw.1 man1/sorbel.1 man1/sorbel386
 done
 doc="$usr/share/doc/korvex"
 for file in copyright examples/board/krvx.ctl examples/board/filearea.ctl \
-            examples/board/templates/allfiles.tpl examples/allfix/SORBEL.CTL; do
+            examples/board/templates/area.tpl examples/allfix/SORBEL.CTL; do
   [ -f "$doc/$file" ] || fail "usr/share/doc/korvex/$file missing"
 done
 
