@@ -63,7 +63,10 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
     if (signature && !entry.name.empty()) {
       area.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
     }
-    if (!ListableName(entry.name)) continue;
+    if (const char* why = UnlistableName(entry.name)) {
+      lprintf(kModReadFile, kLevelError, why, entry.name.c_str());
+      continue;
+    }
     if (log_accepted) lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
     area.dir_entries.push_front(std::move(entry));
   }
@@ -84,10 +87,18 @@ void WriteList(AnalysisContext& ctx, FileArea& area) {
 }
 
 // Step 3 with the file database: true on a hit.
-StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area) {
+StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage* image) {
   lprintf(kModReadFile, kLevelProgress, kAnaReadingDirectory);
   area.dir_signature = 0;
-  ListDirectory(ctx, area, true, false);
+  if (image && image->listed && !ctx.update_mode) {
+    // The scan has just listed the directory into area.dir_entries.
+    area.dir_signature = image->dir_signature;
+    for (const std::string& name : image->long_names) {
+      lprintf(kModReadFile, kLevelError, UnlistableName(name), name.c_str());
+    }
+  } else {
+    ListDirectory(ctx, area, true, false);
+  }
   lprintf(kModReadFile, kLevelProgress, kAnaCheckingList);
   if (std::optional<uint64_t> size = ctx.platform.FileSize(area.list_path)) {
     area.list_size = static_cast<uint32_t>(*size);
@@ -211,19 +222,12 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
 
 }  // namespace
 
-bool ListableName(std::string_view name) {
-  std::string text(name);
-  if (name.size() > kMaxDosName) {
-    lprintf(kModReadFile, kLevelError, kAnaLongName, text.c_str());
-    return false;
-  }
+const char* UnlistableName(std::string_view name) {
+  if (name.size() > kMaxDosName) return kAnaLongName;
   for (char c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') {
-      lprintf(kModReadFile, kLevelError, kAnaUnlistableName, text.c_str());
-      return false;
-    }
+    if (static_cast<unsigned char>(c) <= ' ' || c == '\x7F') return kAnaUnlistableName;
   }
-  return true;
+  return nullptr;
 }
 
 uint32_t TodayNumberOf(const LocalTime& now) { return TodayNumber(now.year, now.month, now.day); }
@@ -241,7 +245,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   if (ctx.macros) ctx.macros->header_definition_applies = ctx.config.current_auto_uue != nullptr;
 
   if (ctx.database) {
-    if (StoredArea* stored = CheckDatabase(ctx, area)) {
+    if (StoredArea* stored = CheckDatabase(ctx, area, image)) {
       UseDatabase(ctx, area, *stored);
       return;
     }

@@ -21,6 +21,12 @@ struct ListImage {
   std::string list_path;
   std::string bytes;
   bool read = false;
+  // What the scan's listing gives the database check, so that an area is
+  // not listed twice: the signature of every entry and the names too long
+  // to keep (or that a list cannot hold).
+  bool listed = false;
+  uint32_t dir_signature = 0;
+  std::vector<std::string> long_names;
 };
 
 struct AnalysisContext {
@@ -67,9 +73,9 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
 // The day number of now.
 uint32_t TodayNumberOf(const LocalTime& now);
 
-// Whether a directory entry can stand in FILES.BBS, logging it when not: a
-// name over 12 characters is ignored, and so is one with a blank or a
-// control character, which the list cannot hold (its first word is the
-// name, so "A B.ZIP" would come back as a file "A" and be added anew on
-// every run).
-bool ListableName(std::string_view name);
+// Null when a directory entry can stand in FILES.BBS, else the log line
+// (a format for the name) that says why not: a name over 12 characters, or
+// one with a blank or a control character, which the list cannot hold (its
+// first word is the name, so "A B.ZIP" would come back as a file "A" and be
+// added anew on every run).
+const char* UnlistableName(std::string_view name);

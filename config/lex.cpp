@@ -27,6 +27,10 @@ void CutAtNul(std::string& text) {
 
 // A tab moves to the next multiple of 8; the result is cut at LIMIT.
 void ExpandTabs(std::string_view raw, std::string& out, size_t limit = kMaxLineChars) {
+  if (raw.find('	') == std::string_view::npos) {
+    out.assign(raw.substr(0, std::min(raw.size(), limit)));
+    return;
+  }
   out.clear();
   for (char c : raw) {
     if (out.size() >= limit) break;
