@@ -167,7 +167,7 @@ BBS.DLC.ZEROED      Yes
 ;   REPLACE_STR   a text and what replaces it (repeatable; the line keeps its
 ;                 length: a shorter replacement is padded with blanks)
 ;   WRAP_LEN      re-wrap descriptions to lines shorter than this; 0 = off
-BBS.WRAP "Tools.*" "Docs"
+BBS.WRAP "Tools.Util" "Docs"
     CHECK           A
     STRIP           I C
     LEAVE           "~"
