@@ -15,6 +15,15 @@ cd "$work"
 # The set-up: real archives with their description file, and dates.
 unzip -p files/util/DIRSORT2.ZIP FILE_ID.DIZ | grep -q "^DIRSORT v2.1 sorts" \
   || fail "DIRSORT2.ZIP holds no FILE_ID.DIZ"
+if command -v bsdtar >/dev/null; then
+  cmp -s <(bsdtar -xOf files/prog/SVGAKIT2.RAR FILE_ID.DIZ) \
+         <(iconv -f UTF-8 -t CP437 diz/SVGAKIT2.txt | sed 's/$/\r/') \
+    || fail "SVGAKIT2.RAR does not unpack to its FILE_ID.DIZ"
+fi
+# 7z checks the header and file CRCs that make_rar.py writes.
+if command -v 7z >/dev/null; then
+  7z t files/prog/CSNIP97.RAR > 7z.txt 2>&1 || { cat 7z.txt; fail "7z finds CSNIP97.RAR damaged"; }
+fi
 [ "$(date -r files/util/PKZ204G.EXE +%Y)" = 1993 ] || fail "old file not dated"
 [ "$(find files/util -name NEWTOOL.COM -mtime -7)" ] || fail "new file not dated this week"
 
