@@ -1,5 +1,6 @@
 #include "core/korvex_services.h"
 
+#include "areas/archive_sources.h"
 #include "areas/describe_records.h"
 #include "areas/files_bbs.h"
 #include "config/config_dump.h"
@@ -91,10 +92,12 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
     for (const ListImage& image : images) entries.push_back({image.list_path, image.bytes});
     return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
   };
-  ctx.describe = [](AnalysisContext& a, FileArea& area, uint32_t record_count) {
+  ctx.describe = [this](AnalysisContext& a, FileArea& area, uint32_t record_count) {
     DescribeContext d{a.config, a.platform, a.tally, a.screen, a.config.options, *a.macros,
                       a.totals};
-    DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d);
+    ArchiveSources sources(start_drive_, start_directory_);
+    DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d,
+                    sources);
   };
   return ctx;
 }
