@@ -52,19 +52,38 @@ struct UseTraits {
   const char* first_line;
   int first_level;
   bool work_directory;  // else the area's download directory
+  bool diz_is_path;     // $(DIZ) names a file of ours, not a member
 };
 
 UseTraits TraitsOf(ArchiverUse use) {
   switch (use) {
-    case ArchiverUse::kRarExtract: return {kModReadRar, kArchiverExtract, kLevelDetail, true};
-    case ArchiverUse::kRarAddDescription: return {kModReadRar, kArchiverAdd, kLevelProgress, true};
-    case ArchiverUse::kRarAddHeader: return {kModReadRar, kArchiverAdd, kLevelProgress, false};
-    case ArchiverUse::kZipAddDescription: return {kModReadZip, kArchiverAdd, kLevelProgress, true};
-    case ArchiverUse::kZipAddHeader: return {kModReadZip, kArchiverAdd, kLevelProgress, false};
+    case ArchiverUse::kRarExtract:
+      return {kModReadRar, kArchiverExtract, kLevelDetail, true, false};
+    case ArchiverUse::kRarAddDescription:
+      return {kModReadRar, kArchiverAdd, kLevelProgress, true, true};
+    case ArchiverUse::kRarAddHeader:
+      return {kModReadRar, kArchiverAdd, kLevelProgress, false, false};
+    case ArchiverUse::kZipAddDescription:
+      return {kModReadZip, kArchiverAdd, kLevelProgress, true, true};
+    case ArchiverUse::kZipAddHeader:
+      return {kModReadZip, kArchiverAdd, kLevelProgress, false, false};
     case ArchiverUse::kExternalExtract:
-      return {kModReadFile, kArchiverExtract, kLevelDetail, true};
+      return {kModReadFile, kArchiverExtract, kLevelDetail, true, false};
   }
-  return {kModReadRar, kArchiverExtract, kLevelDetail, true};
+  return {kModReadRar, kArchiverExtract, kLevelDetail, true, false};
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A relative path names a file from the start directory; a command that runs
+// in the work directory gets it from there.
+std::string FromStartDirectory(const ArchiverContext& ctx, std::string_view path) {
+  std::string_view rest = path;
+  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
+  if (ctx.start_directory.empty() || rest.empty() || IsSeparator(rest.front())) {
+    return std::string(path);
+  }
+  return WithTrailingSeparator(ctx.start_directory) + std::string(rest);
 }
 
 const MacroString* CommandOf(const Config& config, const ArchiverRequest& request) {
@@ -158,8 +177,14 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
   lprintf(traits.module, traits.first_level, traits.first_line, left.c_str(), right.c_str());
   if (command == nullptr) return -1;
 
-  ctx.macros.arc = std::string(request.arc);
-  ctx.macros.diz = std::string(request.diz);
+  if (traits.work_directory) {
+    ctx.macros.arc = FromStartDirectory(ctx, request.arc);
+    ctx.macros.diz = traits.diz_is_path ? FromStartDirectory(ctx, request.diz)
+                                        : std::string(request.diz);
+  } else {
+    ctx.macros.arc = std::string(request.arc);
+    ctx.macros.diz = std::string(request.diz);
+  }
   // Values are quoted for the shell: names from upload directories and
   // archives must not change what the command does.
   const std::string line = ExpandMacroString(command, ctx.macros, MacroQuoting::kShell);

@@ -53,7 +53,9 @@ struct ArchiverRequest {
 
 // Expands the use's command with $(ARC) and $(DIZ) shell-quoted, runs it
 // with its output captured, in the use's directory, and judges the result
-// in the log. The shell's status, or -1 when no command could be started
+// in the log. A relative archive path, and a relative file to add, are made
+// to start from the start directory for the uses that run in the work
+// directory. The shell's status, or -1 when no command could be started
 // (also when the block has no such command).
 [[nodiscard]] int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request);
 

@@ -258,6 +258,39 @@ TEST_F(ArchiverTest, WorkFilePath) {
   EXPECT_EQ(WorkFilePath(config_, "FILE_ID.DIZ"), "FILE_ID.DIZ");
 }
 
+TEST_F(ArchiverTest, RelativePathsStartFromTheStartDirectory) {
+  struct Row {
+    const char* name;
+    ArchiverRequest request;
+    std::string want_line;
+  } rows[] = {
+      {"RAR extraction",
+       {ArchiverUse::kRarExtract, "files\\A.RAR", "DOCS\\FILE_ID.DIZ", "A.RAR", "FILE_ID.DIZ", "", 0},
+       "rar e -y '/board/files\\A.RAR' 'DOCS\\FILE_ID.DIZ'"},
+      {"ZIP description add",
+       {ArchiverUse::kZipAddDescription, "files/A.ZIP", "tmp/FILE_ID.DIZ", "FILE_ID.DIZ", "A.ZIP",
+        "", 0},
+       "zip -j '/board/files/A.ZIP' '/board/tmp/FILE_ID.DIZ'"},
+      {"a drive-letter path on this host", 
+       {ArchiverUse::kRarAddDescription, "C:files\\A.RAR", "C:\\TEMP\\FILE_ID.DIZ", "FILE_ID.DIZ",
+        "A.RAR", "", 0},
+       "rar a -y '/board/files\\A.RAR' 'C:\\TEMP\\FILE_ID.DIZ'"},
+      {"external extraction: $(DIZ) is a name",
+       {ArchiverUse::kExternalExtract, "files/A.ARJ", "FILE_ID.DIZ", "files/A.ARJ", "FILE_ID.DIZ",
+        "", 1},
+       "arj e '/board/files/A.ARJ' 'FILE_ID.DIZ'"},
+      {"header adds run beside the archive",
+       {ArchiverUse::kZipAddHeader, "A.ZIP", "A.hdr", "A.hdr", "A.ZIP", "files/", 0},
+       "zip -j 'A.ZIP' 'A.hdr'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ArchiverContext ctx = Context();
+    (void)RunArchiver(ctx, row.request);
+    EXPECT_EQ(platform_.commands().back().line, row.want_line);
+  }
+}
+
 TEST_F(ArchiverTest, MissingCommandRunsNothing) {
   config_.zip_def.add.reset();
   ArchiverContext ctx = Context();
