@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "archives/archive_description_messages.h"
+#include "archives/memory_work_file.h"
 #include "archives/rar_messages.h"
 #include "archives/rar_reader.h"
 #include "archives/zip_reader.h"
@@ -77,10 +78,19 @@ DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_pat
 
 DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path) {
   const Config& config = ops.archiver.config;
+  Platform& real = ops.archiver.platform;
+  // The extracted file is read and deleted at once: it need not reach the
+  // disk, as long as it could be written there.
+  std::optional<bool> checked;
+  std::optional<bool>& exists = ops.work_directory_exists ? *ops.work_directory_exists : checked;
+  if (!exists) exists = !config.tmp_dir.empty() && real.DirectoryExists(config.tmp_dir);
+  MemoryWorkFile memory(real);
+  Platform& platform = *exists ? static_cast<Platform&>(memory) : real;
+
   ZipExtraction extraction =
-      ExtractZipDescription(ops.archiver.platform, archive_path, config.tmp_dir, ops.screen);
+      ExtractZipDescription(platform, archive_path, config.tmp_dir, ops.screen);
   if (extraction.status != ZipExtractStatus::kWritten) return DescLines();
-  return ReadDescFile(extraction.path, config, ops.archiver.platform, ops.tally);
+  return ReadDescFile(extraction.path, config, platform, ops.tally);
 }
 
 DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,

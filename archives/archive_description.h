@@ -5,6 +5,7 @@
 // their ADD commands, the archive keeping its date and time.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ struct DescriptionOps {
   // Empty while no template engine is plugged in: nothing is rendered and
   // no FILE_ID.DIZ is added.
   FileIdDizWriter write_file_id_diz;
+  // Whether the work directory exists, once known; kept by the caller so
+  // that it is looked up once per area, not once per archive.
+  std::optional<bool>* work_directory_exists = nullptr;
 };
 
 // The first ARC.FILE_ID_DIZ name, FILE_ID.DIZ when none is configured.

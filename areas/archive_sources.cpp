@@ -12,10 +12,10 @@ ArchiveSources::ArchiveSources(int start_drive, std::string start_directory,
       start_directory_(std::move(start_directory)),
       write_file_id_diz_(std::move(write_file_id_diz)) {}
 
-DescriptionOps ArchiveSources::Ops(DescribeContext& ctx) const {
+DescriptionOps ArchiveSources::Ops(DescribeContext& ctx) {
   return DescriptionOps{
       ArchiverContext{ctx.config, ctx.platform, ctx.macros, start_drive_, start_directory_},
-      ctx.tally, ctx.screen, write_file_id_diz_};
+      ctx.tally, ctx.screen, write_file_id_diz_, &work_directory_exists_};
 }
 
 bool ArchiveSources::HeaderExists(DescribeContext& ctx, const DescribeTarget& target) const {

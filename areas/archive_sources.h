@@ -3,6 +3,7 @@
 // RAR, ZIP and external archives, upload header files, and the ADD_DIZ,
 // ADD_HDR, DEL_HDR and -diz steps.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ class ArchiveSources : public DescriptionSources {
   void AddMissingDescription(DescribeContext& ctx, DescribeTarget& target) override;
 
  private:
-  DescriptionOps Ops(DescribeContext& ctx) const;
+  DescriptionOps Ops(DescribeContext& ctx);
   // The header file exists when the area has a header definition and the
   // file opens.
   bool HeaderExists(DescribeContext& ctx, const DescribeTarget& target) const;
@@ -33,4 +34,5 @@ class ArchiveSources : public DescriptionSources {
   int start_drive_;
   std::string start_directory_;
   FileIdDizWriter write_file_id_diz_;
+  std::optional<bool> work_directory_exists_;
 };

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
 #include "archives/archive_test_util.h"
 #include "archives/zip_test_util.h"
+#include "core/platform_posix.h"
 #include "support/rar_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -321,6 +326,38 @@ TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
     }
     EXPECT_EQ(log, row.want_log);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On the disk: the extracted FILE_ID.DIZ is kept in memory, but only where
+// it could have been written.
+TEST(FindDescriptionInZipTest, NeedsAWorkDirectoryButLeavesNothingInIt) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  PosixPlatform platform;
+  std::vector<uint8_t> zip = zip_test::ZipBytes()
+                                 .Member({.name = "FILE_ID.DIZ", .content = "On disk\r\n", .method = 8})
+                                 .Build();
+  std::ofstream(dir.Child("A.ZIP"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+  Config config;
+  config.tmp_dir = dir.Child("work") + "/";
+  MacroValues macros;
+  MemoryTally tally;
+  MemberScreen screen;
+  DescriptionOps ops{ArchiverContext{config, platform, macros, 3, dir.path()}, tally, screen, {}};
+
+  EXPECT_TRUE(FindDescriptionInZip(ops, dir.Child("A.ZIP")).empty());
+  EXPECT_EQ(screen.lines, Texts{"FILE_ID.DIZ 1B"}) << "cannot be created";
+
+  std::filesystem::create_directories(dir.Child("work"));
+  screen.lines.clear();
+  EXPECT_EQ(TextsOf(FindDescriptionInZip(ops, dir.Child("A.ZIP"))), Texts{"On disk"});
+  EXPECT_EQ(screen.lines, Texts{"FILE_ID.DIZ 1A"});
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Child("work")));
 }
 
 }  // namespace
