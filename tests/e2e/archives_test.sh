@@ -90,10 +90,12 @@ grep -qF "DIZ.ZIP      Zipped tool 1.0" "$bbs" || { cat "$bbs"; fail "ZIP FILE_I
 grep -qF "Does zipped things" "$bbs" || fail "second FILE_ID.DIZ line missing"
 grep -qF "HDR.ZIP      New release from Board Sysop" "$bbs" || { cat "$bbs"; fail "header description not used"; }
 [ ! -e files/up/HDR.hdr ] || fail "DEL_HDR left HDR.hdr"
-unzip -l files/up/HDR.ZIP | grep -q ' HDR.hdr$' || fail "ADD_HDR did not add HDR.hdr to HDR.ZIP"
+listing=$(unzip -l files/up/HDR.ZIP)
+grep -q ' HDR.hdr$' <<<"$listing" || fail "ADD_HDR did not add HDR.hdr to HDR.ZIP"
 [ "$(date -r files/up/HDR.ZIP '+%F %T')" = "2001-02-03 04:05:06" ] ||
   fail "HDR.ZIP lost its date and time: $(date -r files/up/HDR.ZIP '+%F %T')"
-unzip -l 'files/up/x$(id).ZIP' | grep -qF ' x$(id).hdr' || fail "header of x\$(id).ZIP not added"
+listing=$(unzip -l 'files/up/x$(id).ZIP')
+grep -qF ' x$(id).hdr' <<<"$listing" || fail "header of x\$(id).ZIP not added"
 [ ! -e 'files/up/x$(id).hdr' ] || fail "DEL_HDR left x\$(id).hdr"
 [ ! -e files/up/FILE_ID.DIZ ] && [ ! -e tmp/FILE_ID.DIZ ] || fail "an extracted FILE_ID.DIZ was left behind"
 [ -f '$TMP$' ] || fail "no \$TMP\$ capture in the start directory"
@@ -110,7 +112,8 @@ grep -q "uid=" "$RECORD" && fail "\$(id) was expanded"
 grep -qF 'a;touch X    EVIL archive' "$bbs" || { cat "$bbs"; fail "external default lines missing"; }
 
 if [ "$rar_fixtures" -eq 1 ]; then
-  first=$(bsdtar -x -O -f files/up/DIZ.RAR FILE_ID.DIZ | tr -d '\r' | sed -n '1{s/[[:space:]]*$//;p}')
+  diz=$(bsdtar -x -O -f files/up/DIZ.RAR FILE_ID.DIZ | tr -d '\r')
+  first=$(sed -n '1{s/[[:space:]]*$//;p}' <<<"$diz")
   grep -qF "DIZ.RAR      $first" "$bbs" || { cat "$bbs"; fail "RAR FILE_ID.DIZ not used (first line: $first)"; }
   grep -qF "NODIZ.RAR    RAR archive, no description inside" "$bbs" || fail "RAR default lines missing"
   grep -qF "EXTR:       DIZ.RAR => FILE_ID.DIZ" korvex.log || fail "no RAR extraction line in the log"
