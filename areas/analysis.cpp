@@ -87,10 +87,18 @@ void WriteList(AnalysisContext& ctx, FileArea& area) {
 }
 
 // Step 3 with the file database: true on a hit.
-StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area) {
+StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage* image) {
   lprintf(kModReadFile, kLevelProgress, kAnaReadingDirectory);
   area.dir_signature = 0;
-  ListDirectory(ctx, area, true, false);
+  if (image && image->listed && !ctx.update_mode) {
+    // The scan has just listed the directory into area.dir_entries.
+    area.dir_signature = image->dir_signature;
+    for (const std::string& name : image->long_names) {
+      lprintf(kModReadFile, kLevelError, kAnaLongName, name.c_str());
+    }
+  } else {
+    ListDirectory(ctx, area, true, false);
+  }
   lprintf(kModReadFile, kLevelProgress, kAnaCheckingList);
   if (std::optional<uint64_t> size = ctx.platform.FileSize(area.list_path)) {
     area.list_size = static_cast<uint32_t>(*size);
@@ -229,7 +237,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   if (ctx.macros) ctx.macros->header_definition_applies = ctx.config.current_auto_uue != nullptr;
 
   if (ctx.database) {
-    if (StoredArea* stored = CheckDatabase(ctx, area)) {
+    if (StoredArea* stored = CheckDatabase(ctx, area, image)) {
       UseDatabase(ctx, area, *stored);
       return;
     }

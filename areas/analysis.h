@@ -20,6 +20,12 @@ struct ListImage {
   std::string list_path;
   std::string bytes;
   bool read = false;
+  // What the scan's listing gives the database check, so that an area is
+  // not listed twice: the signature of every entry and the names too long
+  // to keep.
+  bool listed = false;
+  uint32_t dir_signature = 0;
+  std::vector<std::string> long_names;
 };
 
 struct AnalysisContext {

@@ -20,7 +20,16 @@ std::string FilesBbsBackupPath(std::string_view list_path) {
 
 namespace {
 
-// The text of one area's list, CR LF added by the text writer.
+// Appends text with every LF turned into CR LF.
+void AppendCrLf(std::string& out, std::string_view text) {
+  for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+    out.append(text.substr(0, lf));
+    out += "\r\n";
+  }
+  out.append(text);
+}
+
+// The text of one area's list, lines ended by CR LF.
 std::string FormatRecords(const FileArea& area, const Config& config) {
   const int name_width = config.short_desc_write > 0 ? config.short_desc_write - 1 : 0;
   const std::string indent(config.long_desc_write, ' ');
@@ -29,14 +38,14 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
   for (const FileRecord& record : area.records) {
     if (IsCommentBlock(record)) {
       for (const DescLine& line : record.lines) {
-        out += line.text;
-        out += '\n';
+        AppendCrLf(out, line.text);
+        out += "\r\n";
       }
       continue;
     }
     lprintf(kModWriteLst, kLevelTrace, kBbsWritingFile, record.name.c_str());
     std::string_view name = record.name.view();
-    out += name;
+    AppendCrLf(out, name);
     if (name.size() < static_cast<size_t>(name_width)) out.append(name_width - name.size(), ' ');
     if (config.dlc_support) {
       // A name that fills its field would run into the counter and be read
@@ -44,18 +53,18 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
       if (name.size() >= static_cast<size_t>(name_width)) out += ' ';
       std::snprintf(buffer, sizeof buffer, config.dlc_zeroed ? "%0*u" : "%*u",
                     static_cast<int>(config.dlc_length), static_cast<unsigned>(record.downloads));
-      if (config.dlc_start) out += config.dlc_start;
+      if (config.dlc_start) AppendCrLf(out, std::string_view(&config.dlc_start, 1));
       out += buffer;
-      if (config.dlc_end) out += config.dlc_end;
+      if (config.dlc_end) AppendCrLf(out, std::string_view(&config.dlc_end, 1));
     }
     bool first = true;
     for (const DescLine& line : record.lines) {
-      out += first ? " " : indent;
-      out += line.text;
-      out += '\n';
+      out += first ? std::string_view(" ") : std::string_view(indent);
+      AppendCrLf(out, line.text);
+      out += "\r\n";
       first = false;
     }
-    if (first) out += '\n';
+    if (first) out += "\r\n";
   }
   return out;
 }
@@ -76,13 +85,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
     lprintf(kModWriteLst, kLevelWarning, kBbsWriteOpenFailed);
     return false;
   }
-  std::string text = FormatRecords(area, config);
-  std::string crlf;
-  crlf.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
+  const std::string crlf = FormatRecords(area, config);
   bool ok = file->Write(crlf) && file->Sync();
   std::string why = file->ErrorText();
   if (!file->Close()) ok = false;

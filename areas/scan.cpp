@@ -55,9 +55,14 @@ bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
     if (!area.download_path.empty()) {
       if (std::optional<std::vector<DirEntry>> listing =
               ctx.platform.ListDirectory(area.download_path)) {
+        image.listed = true;
         for (DirEntry& entry : *listing) {
+          if (!entry.name.empty()) {
+            image.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
+          }
           if (entry.name.size() > 12) {
             lprintf(kModReadFile, kLevelError, kAnaLongName, entry.name.c_str());
+            image.long_names.push_back(entry.name);
             continue;
           }
           lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());

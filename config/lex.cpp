@@ -27,6 +27,10 @@ void CutAtNul(std::string& text) {
 
 // A tab moves to the next multiple of 8; the result is cut at the line limit.
 void ExpandTabs(std::string_view raw, std::string& out) {
+  if (raw.find('\t') == std::string_view::npos) {
+    out.assign(raw.substr(0, std::min(raw.size(), kMaxLineChars)));
+    return;
+  }
   out.clear();
   for (char c : raw) {
     if (out.size() >= kMaxLineChars) break;

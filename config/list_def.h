@@ -2,12 +2,9 @@
 // One LIST block: a file list to write and the rules that shape it.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-// Built by the template reader when the templates are loaded.
-struct TemplateParts;
 
 // checkFlags bits, from the first letter of each AREACHECK word.
 inline constexpr uint8_t kAreaCheckFiles = 0x01;     // F
@@ -28,7 +25,6 @@ struct AreaCheckRule {
 struct AreaTemplateRule {
   std::string template_file;
   std::string mask = "*";
-  std::shared_ptr<TemplateParts> parts;
 };
 
 // INCLUDE or EXCLUDE, in file order.
@@ -51,8 +47,7 @@ struct ListDef {
   std::string statistic_template;
   std::string footer_template;
   bool no_closing_banner = false;  // NO_COPYRIGHT
+  // The parsed templates are not kept here: LoadTemplates builds them in
+  // LoadedTemplates, one ListTemplates per LIST in the same order.
   std::vector<AreaTemplateRule> area_templates;
-  std::shared_ptr<TemplateParts> header_parts;
-  std::shared_ptr<TemplateParts> statistic_parts;
-  std::shared_ptr<TemplateParts> footer_parts;
 };

@@ -4,6 +4,8 @@
 // bytes unchanged and no colour codes.
 
 #include <mutex>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "core/platform.h"
@@ -19,6 +21,11 @@ class Console {
   int attribute() const { return background_ * 16 + foreground_; }
 
   // Formats into 1024 bytes: a longer message is cut to 1023 characters.
+  // While set, text goes to the sink with the current attribute instead of
+  // standard output (the status screen while it is drawn).
+  using Sink = std::function<void(std::string_view cp437_bytes, uint8_t attribute)>;
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
+
   [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...);
   void Write(std::string_view cp437_bytes);
   void Flush();
@@ -31,6 +38,7 @@ class Console {
   Platform& platform_;
   bool colours_on_;
   bool translate_;
+  Sink sink_;
   int foreground_ = 7;
   int background_ = 0;
 };

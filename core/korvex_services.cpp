@@ -8,10 +8,12 @@
 #include "core/file_database.h"
 #include "config/filearea_reader.h"
 #include "core/korvex_messages.h"
+#include "lists/file_list.h"
 #include "core/memory_tally.h"
 
-KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build)
-    : platform_(platform), console_(console), full_build_(full_build) {
+KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build,
+                               std::string_view banner_name)
+    : platform_(platform), console_(console), full_build_(full_build), banner_name_(banner_name) {
   if (full_build && platform.StdoutIsTerminal()) {
     screen_ = std::make_unique<TextStatusScreen>(platform, platform.TerminalIsUtf8(), &terminal_);
   } else {
@@ -46,17 +48,8 @@ bool KorvexServices::LoadFileAreas() {
   return ::LoadFileAreas(settings, platform_, ProgramMemoryTally(), areas_);
 }
 bool KorvexServices::LoadTemplates() {
-  std::vector<ListTemplateNames> names;
-  for (const ListDef& list : config_.lists) {
-    ListTemplateNames& n = names.emplace_back();
-    n.output_file = list.output_file;
-    n.header = list.header_template;
-    for (const AreaTemplateRule& rule : list.area_templates) n.areas.push_back(rule.template_file);
-    n.statistic = list.statistic_template;
-    n.footer = list.footer_template;
-  }
   templates_ = LoadedTemplates();
-  return ::LoadTemplates(platform_, names, config_.tpl_file_id_diz, templates_);
+  return LoadListTemplates(platform_, config_, templates_);
 }
 void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }
 bool KorvexServices::LoadDatabase() {
@@ -105,6 +98,7 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
 bool KorvexServices::ScanFileList() {
   AnalysisContext ctx = MakeAnalysisContext();
   bool ok = ScanAllAreas(ctx, areas_.table());
+  today_number_ = ctx.today_number;
   return ok && !ctx.write_failed;
 }
 
@@ -126,4 +120,8 @@ bool KorvexServices::AreaIsNoNew(size_t area) {
 }
 
 uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }
-bool KorvexServices::WriteFileList(size_t) { return NotBuiltYet("the file list writer"); }
+bool KorvexServices::WriteFileList(size_t list) {
+  config_.current_list = static_cast<uint8_t>(list);
+  return ::WriteFileList(platform_, config_, list, areas_.table(), today_number_, templates_,
+                         ProgramVersionText(banner_name_), *screen_);
+}

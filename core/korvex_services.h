@@ -20,7 +20,8 @@ class KorvexServices : public ModeServices {
  public:
   // The full build draws its status screen when standard output is a
   // terminal; otherwise the screen is never drawn.
-  KorvexServices(Platform& platform, Console& console, bool full_build = false);
+  KorvexServices(Platform& platform, Console& console, bool full_build = false,
+                 std::string_view banner_name = "Korvex/W32");
 
   void ResetConfig() override;
   bool LoadConfig(std::string_view file_name) override;
@@ -63,6 +64,9 @@ class KorvexServices : public ModeServices {
   StartupTexts startup_;
   MacroValues macros_;
   bool full_build_;
+  std::string banner_name_;
+  // The FILELIST driver's day number, for the file lists.
+  uint32_t today_number_ = 0;
   // The stored areas of the file database, when it is in use and loaded.
   std::vector<StoredArea> database_;
   bool database_loaded_ = false;

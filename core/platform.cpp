@@ -45,6 +45,10 @@ std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view pa
   std::unique_ptr<InputFile> file = platform.OpenRead(path);
   if (!file) return std::nullopt;
   std::string content;
+  // Sized once from the file's length; the loop still reads to the real end.
+  if (std::optional<uint64_t> size = file->Size(); size && *size < (uint64_t{1} << 31)) {
+    content.reserve(static_cast<size_t>(*size));
+  }
   std::array<char, 65536> chunk;
   for (;;) {
     std::optional<size_t> got = file->Read(chunk);

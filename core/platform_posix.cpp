@@ -341,31 +341,35 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     close(dir_fd);
     return std::nullopt;
   }
-  std::vector<DirEntry> entries;
+  // Each entry carries its case-folded name, so sorting folds every name once.
+  struct Keyed {
+    std::string folded;
+    DirEntry entry;
+  };
+  std::vector<Keyed> keyed;
   while (struct dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     struct stat st;
     if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    DirEntry entry;
+    Keyed& k = keyed.emplace_back();
+    DirEntry& entry = k.entry;
     entry.name = e->d_name;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
     DosDateTime when = PackedMtime(st);
     entry.write_date = when.date;
     entry.write_time = when.time;
     entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-    entries.push_back(std::move(entry));
+    k.folded = entry.name;
+    for (char& c : k.folded) c = AsciiLower(c);
   }
   closedir(d);
-  auto folded = [](const std::string& name) {
-    std::string f = name;
-    for (char& c : f) c = AsciiLower(c);
-    return f;
-  };
-  std::sort(entries.begin(), entries.end(), [&](const DirEntry& a, const DirEntry& b) {
-    std::string fa = folded(a.name), fb = folded(b.name);
-    if (fa != fb) return fa < fb;
-    return a.name < b.name;
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.folded != b.folded) return a.folded < b.folded;
+    return a.entry.name < b.entry.name;
   });
+  std::vector<DirEntry> entries;
+  entries.reserve(keyed.size());
+  for (Keyed& k : keyed) entries.push_back(std::move(k.entry));
   return entries;
 }
 

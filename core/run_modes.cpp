@@ -25,6 +25,19 @@ void RunModes::PrintUsage() {
   console_.Print("%s", kUsageBody);
 }
 
+void RunModes::RouteToScreen(StatusScreen& screen) {
+  if (!screen.drawn()) return;
+  log_.SetScreenRouting(true);
+  console_.SetSink([&screen](std::string_view text, uint8_t attribute) {
+    screen.ConsoleWrite(text, attribute);
+  });
+}
+
+void RunModes::RouteToConsole() {
+  log_.SetScreenRouting(false);
+  console_.SetSink(nullptr);
+}
+
 bool RunModes::ScreenInUse() const { return flavour_.full_build && cl_.status_screen; }
 
 void RunModes::LogFailed() { lprintf(kModKorvex, kLevelMajor, kFailed); }
@@ -136,7 +149,7 @@ int RunModes::RunFileList() {
   if (ScreenInUse()) {
     screen.Draw();
     screen.ClockStart();
-    log_.SetScreenRouting(screen.drawn());
+    RouteToScreen(screen);
   }
   if (!services_.ScanFileList()) ok = false;
   if (services_.options().flags2 & kOpt2DelayedBbs) {
@@ -151,7 +164,7 @@ int RunModes::RunFileList() {
   if (ScreenInUse()) {
     screen.ClockStop();
     screen.Close();
-    log_.SetScreenRouting(false);
+    RouteToConsole();
   }
   if (use_database) {
     lprintf(kModKorvex, kLevelProgress, kWritingDatabase);
@@ -175,13 +188,13 @@ int RunModes::RunUpdate() {
   StatusScreen& screen = services_.screen();
   if (ScreenInUse()) {
     screen.Draw();
-    log_.SetScreenRouting(screen.drawn());
+    RouteToScreen(screen);
   }
   lprintf(kModKorvex, kLevelProgress, kUpdating);
   bool ok = services_.ScanUpdate(cl_.area_names);
   if (ScreenInUse()) {
     screen.Close();
-    log_.SetScreenRouting(false);
+    RouteToConsole();
     lprintf(kModKorvex, kLevelProgress, kTotalMemory,
             static_cast<unsigned long>(services_.MemoryTotal()));
   }
@@ -222,7 +235,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   ScopedConsole scoped_console(console);
   Log log(platform, console);
   SetActiveLog(&log);
-  KorvexServices services(platform, console, flavour.full_build);
+  KorvexServices services(platform, console, flavour.full_build, flavour.banner_name);
   log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
     services.screen().LogWindowLine(text, attribute);
   });

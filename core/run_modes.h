@@ -46,6 +46,9 @@ class RunModes {
   int RunRestore();
 
   bool ScreenInUse() const;
+  // The log's echo and console output go to the screen while it is drawn.
+  void RouteToScreen(StatusScreen& screen);
+  void RouteToConsole();
 
   const Flavour& flavour_;
   Platform& platform_;

@@ -34,6 +34,8 @@ class StatusScreen {
   virtual void OfflineCount(uint32_t) {}
   virtual void Memory(uint32_t) {}
   virtual void LogWindowLine(std::string_view, uint8_t) {}
+  // Console output while the screen is shown lands on the screen itself.
+  virtual void ConsoleWrite(std::string_view, uint8_t) {}
   virtual void ElapsedTime(int64_t) {}
   virtual void ClockStart() {}
   virtual void ClockStop() {}
@@ -74,7 +76,7 @@ class TextStatusScreen : public StatusScreen {
 
   // Console output at the cursor in ATTR (cursor, newline, carriage
   // return, scrolling), drawn or not.
-  void ConsoleWrite(std::string_view text, uint8_t attr);
+  void ConsoleWrite(std::string_view text, uint8_t attr) override;
 
   // A copy of the cells, taken under the lock.
   ScreenBuffer Snapshot() const;

@@ -50,13 +50,12 @@ bool TextReader::ReadLine(std::string& out, size_t max_chars) {
 TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 bool TextWriter::Write(std::string_view text) {
-  std::string converted;
-  converted.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
+  // The file buffers, so the pieces between line ends go to it as they are.
+  for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+    if (lf > 0 && !file_->Write(text.substr(0, lf))) return false;
+    if (!file_->Write("\r\n")) return false;
   }
-  return file_->Write(converted);
+  return text.empty() || file_->Write(text);
 }
 
 bool TextWriter::Printf(const char* format, ...) {

@@ -226,31 +226,25 @@ TPL.FILE_ID_DIZ     "templates/file_id.tpl"
 ;   STATISTIC   the template of the statistics, one line per area
 ;   NO_COPYRIGHT      leaves out the closing banner
 ; For FILEAGE, AREACHECK and AREA the last line whose mask matches counts.
-LIST "allfiles.txt"
-    FILEAGE         14
-    FILEAGE         7 "Tools.*"
-    INCLUDE         "*"
-    EXCLUDE         "Private*"
-    HEADER          "templates/allfiles.hdr"
-    AREA            "templates/allfiles.tpl"
-    FOOTER          "templates/allfiles.ftr"
+
+; Every file of every area: area headers, one line per file with its size,
+; date and age mark, the description wrapped under its column, statistics.
+LIST "ALLFILES.TXT"
+  HEADER      "templates/header.tpl"
+  AREA        "templates/area.tpl"
+  STATISTIC   "templates/stat.tpl"
+  FOOTER      "templates/footer.tpl"
+  FILEAGE     7
+  AREACHECK   Files
 END LIST
 
-LIST "newfiles.txt"
-    USERNAME        "The Sysop"
-    SYSTEMNAME      "The Example Board, new files"
-    WEEK1           "new"
-    WEEK2           "new"
-    WEEK3           "new"
-    WEEK4           "new"
-    OLDER           "old"
-    OFFLINE         "(offline)"
-    FILEAGE         28
-    AREACHECK       Age
-    AREACHECK       Age Dashes "Docs"
-    HEADER          "templates/newfiles.hdr"
-    AREA            "templates/newfiles.tpl" "*"
-    STATISTIC       "templates/newfiles.sta"
-    FOOTER          "templates/newfiles.ftr"
-    NO_COPYRIGHT
+; Only the files of the last 14 days, and only the areas that have some;
+; comment lines of FILES.BBS are left out.
+LIST "NEWFILES.TXT"
+  HEADER      "templates/new_head.tpl"
+  AREA        "templates/new_area.tpl"
+  STATISTIC   "templates/new_stat.tpl"
+  FOOTER      "templates/footer.tpl"
+  FILEAGE     14
+  AREACHECK   Age D
 END LIST

@@ -503,13 +503,12 @@ TEST(LoadConfigTest, ExampleBoardLoads) {
       templates.push_back(rule.template_file);
     }
   }
-  EXPECT_EQ(templates.size(), 8u);
+  EXPECT_EQ(templates.size(), 9u);
   for (const std::string& name : templates) {
     EXPECT_TRUE(disk.FileExists(board + name)) << name;
   }
-  EXPECT_EQ(c.lists[1].statistic_template, "templates/newfiles.sta");
-  EXPECT_TRUE(c.lists[1].no_closing_banner);
-  EXPECT_EQ(c.lists[1].older, "old");
+  EXPECT_EQ(c.lists[1].statistic_template, "templates/new_stat.tpl");
+  EXPECT_EQ(c.lists[1].area_checks.size(), 1u);
   EXPECT_EQ(c.lists[0].older, " ");
 }
 

@@ -97,13 +97,30 @@ class FakeServices : public ModeServices {
     return true;
   }
   uint32_t MemoryTotal() override { return 4242; }
-  StatusScreen& screen() override { return screen_; }
+  StatusScreen& screen() override { return *active_screen; }
+
+  StatusScreen plain_screen;
+  StatusScreen* active_screen = &plain_screen;
+};
+
+// A screen that is drawn from Draw to Close and records what reaches it.
+class RecordingScreen : public StatusScreen {
+ public:
+  void Draw() override { drawn_ = true; }
+  void Close() override { drawn_ = false; }
+  bool drawn() const override { return drawn_; }
+  void LogWindowLine(std::string_view text, uint8_t) override {
+    window += std::string(text) + ";";
+  }
+  void ConsoleWrite(std::string_view text, uint8_t) override { console += text; }
+  std::string window, console;
 
  private:
-  StatusScreen screen_;
+  bool drawn_ = false;
 };
 
 const Flavour kPlain = {"Korvex/W32", "KRVXW", false};
+const Flavour kFull = {"Korvex/2", "KRVXP", true};
 
 class RunModesTest : public ::testing::Test {
  protected:
@@ -261,6 +278,29 @@ TEST_F(RunModesTest, RestoreUsesTheDatabasePathAndReportsFailure) {
   EXPECT_EQ(services_.calls.back(), "restore backup.bbs");
   auto log = LogMessages();
   EXPECT_NE(std::find(log.begin(), log.end(), "  failed"), log.end());
+}
+
+TEST_F(RunModesTest, WhileTheScreenIsDrawnTheLogAndConsoleGoToIt) {
+  RecordingScreen screen;
+  services_.active_screen = &screen;
+  LogSwitchTable t{};
+  t[kModKorvex][8 + 3] = 1;
+  services_.switches = t;
+  log_.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
+    screen.LogWindowLine(text, attr);
+  });
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  services_.lists = {"ALL.TXT"};
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  EXPECT_EQ(screen.window, "writing: ALL.TXT;");
+  // After the screen is closed the echo is back on standard output.
+  EXPECT_NE(platform_.stdout_text().find("Total memory used: 4242"), std::string::npos);
+  EXPECT_EQ(platform_.stdout_text().find("writing: ALL.TXT"), std::string::npos);
+
+  // -std keeps everything on standard output.
+  screen.window.clear();
+  EXPECT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
+  EXPECT_EQ(screen.window, "");
 }
 
 TEST_F(RunModesTest, NoModeSelectedDoesNothing) {

@@ -1,0 +1,6 @@
+@filesize(,R)
+@filesize(10, R)
+@filename()
+@none(3)
+mail@
+@begin@x@end@y

@@ -1,0 +1,144 @@
+// Parses bytes as a template and writes every part of it for a fixed set of
+// areas and records: a plain file, an offline one, a comment block, and none.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/text_file.h"
+#include "lists/template.h"
+#include "lists/template_engine.h"
+
+namespace {
+
+class BytesInput : public InputFile {
+ public:
+  BytesInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  std::optional<size_t> Read(std::span<char> buffer) override {
+    size_t n = std::min(buffer.size(), size_ - pos_);
+    if (n > 0) std::memcpy(buffer.data(), data_ + pos_, n);
+    pos_ += n;
+    return n;
+  }
+  std::optional<uint64_t> Size() override { return size_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Only the clock is used by the engine.
+class ClockPlatform : public Platform {
+ public:
+  std::unique_ptr<InputFile> OpenRead(std::string_view) override { return nullptr; }
+  std::unique_ptr<OutputFile> OpenWrite(std::string_view, WriteMode) override { return nullptr; }
+  bool FileExists(std::string_view) override { return false; }
+  bool DirectoryExists(std::string_view) override { return false; }
+  std::optional<uint64_t> FileSize(std::string_view) override { return std::nullopt; }
+  bool RemoveFile(std::string_view) override { return false; }
+  bool RenameFile(std::string_view, std::string_view) override { return false; }
+  bool LinkOrCopy(std::string_view, std::string_view) override { return false; }
+  std::optional<std::vector<DirEntry>> ListDirectory(std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<DosDateTime> GetFileTime(std::string_view) override { return std::nullopt; }
+  bool SetFileTime(std::string_view, DosDateTime) override { return false; }
+  int RunCommand(std::string_view, std::string_view, const CommandCapture&) override {
+    return -1;
+  }
+  std::string CurrentDirectory() override { return "/"; }
+  void Sleep(int) override {}
+  LocalTime Now() override { return LocalTime{1998, 3, 5, 9, 5, 3}; }
+  int64_t SecondsNow() override { return 0; }
+  uint32_t HundredthsSinceStart() override { return 0; }
+  void WriteStdout(std::string_view) override {}
+  void FlushStdout() override {}
+  bool StdoutIsTerminal() override { return false; }
+  bool TerminalIsUtf8() override { return false; }
+};
+
+FileRecord MakeRecord(std::string_view name, uint32_t size, uint8_t flags,
+                      std::vector<std::string> lines) {
+  FileRecord record;
+  (void)record.name.Set(name);
+  record.size = size;
+  record.flags = flags;
+  record.day = 31;
+  record.month = 12;
+  record.year = 99;
+  record.downloads = 65535;
+  for (std::string& line : lines) record.lines.push_back(DescLine{std::move(line)});
+  return record;
+}
+
+struct Fixture {
+  Fixture() {
+    list.user_name = "Sysop";
+    list.system_name = "Board";
+    list.offline = "offline";
+    list.week1 = "*";
+    list.older = "";
+    area.full_tag = "DIV.AREA";
+    area.name = "AREA";
+    area.description = std::string(300, 'd');
+    area.stat_bytes = 0xFFFFFFFFu;
+    area.stat_files = 1;
+    records.push_back(MakeRecord("FILE.ZIP", 123456789, RecWeek1,
+                                 {"First", std::string(1023, 'x'), "IGNORED"}));
+    records.push_back(MakeRecord("GONE.ZIP", 0, RecOffline, {"ignored", "second"}));
+    records.push_back(MakeRecord("-", 0, 0, {"", "comment"}));
+    records.push_back(MakeRecord("EMPTY.ZIP", 99999, RecOlder, {}));
+    totals = ListTotals{1, 0xFFFFFFFFu, 2, 3, 0xFFFFFFFFu, 1048576};
+    desc_ignore = {"IGNORED"};
+  }
+
+  ClockPlatform platform;
+  ListDef list;
+  FileArea area;
+  std::vector<FileRecord> records;
+  ListTotals totals;
+  std::vector<std::string> desc_ignore;
+};
+
+std::string Render(const TemplateValues& values, const FileArea* area, const FileRecord* record,
+                   const TemplateParts& parts) {
+  StringSink sink;
+  WriteTemplateParts(sink, values, area, record, parts);
+  return sink.text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Fixture fixture;
+  TextReader reader(std::make_unique<BytesInput>(data, size));
+  std::optional<TemplateParts> parts = ParseTemplate(reader);
+  if (!parts) __builtin_trap();
+
+  TemplateValues values{.platform = fixture.platform,
+                        .program_version = "Korvex/2 1.09a",
+                        .list = &fixture.list,
+                        .desc_ignore = fixture.desc_ignore,
+                        .totals = &fixture.totals};
+  TemplateValues bare{.platform = fixture.platform,
+                      .program_version = "",
+                      .list = nullptr,
+                      .desc_ignore = {},
+                      .totals = nullptr};
+  for (const FileRecord& record : fixture.records) {
+    std::string once = Render(values, &fixture.area, &record, *parts);
+    // Each part starts from a space fill, no offline width and no group.
+    if (Render(values, &fixture.area, &record, *parts) != once) __builtin_trap();
+  }
+  (void)Render(values, &fixture.area, nullptr, *parts);
+  (void)Render(bare, nullptr, nullptr, *parts);
+  (void)Render(bare, nullptr, &fixture.records[1], *parts);
+  return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Messages and fixed texts of the template engine (READTPL) and the file
+// list writer (WRITELST).
+
+// WriteTemplatePart and FormatTokenValue, module READTPL.
+inline constexpr char kTplBlock[] = "BLOCK: %d (%s)";
+inline constexpr char kTplNotImplemented[] = "  handler for %d (%s) not implemented";
+
+// The closing box of a file list; the text is padded with blanks to 74.
+inline constexpr char kListBoxText[] = "  List created by Korvexium v1.09a filelist maker";
+
+// WriteFileList, module WRITELST: why a list was not put in place. The old
+// list, if any, is left as it was.
+inline constexpr char kListCannotCreate[] = "  cannot create %s";
+inline constexpr char kListWriteError[] = "  write error on %s: %s";
+inline constexpr char kListCannotReplace[] = "  cannot rename %s to %s";

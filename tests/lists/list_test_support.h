@@ -1,0 +1,106 @@
+#pragma once
+// Shared by the engine and list writer tests: a log that the tests read
+// back, templates parsed from text, and records built in one line.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "areas/file_area.h"
+#include "areas/file_record.h"
+#include "core/console.h"
+#include "core/log.h"
+#include "core/text_file.h"
+#include "lists/template.h"
+#include "support/fake_platform.h"
+#include "support/test_platform.h"
+
+namespace list_test {
+
+struct LogLine {
+  int module;
+  int level;
+  std::string text;
+  bool operator==(const LogLine&) const = default;
+};
+
+inline void PrintTo(const LogLine& line, std::ostream* os) {
+  *os << "{" << line.module << ", " << line.level << ", \"" << line.text << "\"}";
+}
+
+inline int LevelOfMark(char mark) {
+  switch (mark) {
+    case '!': return 0;
+    case '\xFB': return 1;
+    case '-': return 2;
+    case '\x04': return 3;
+    case '+': return 4;
+    case 'x': return 5;
+  }
+  return -1;
+}
+
+// Levels 0-4 of every module go to korvex.log; trace (5) would log a line
+// per template node.
+class LoggedTest : public ::testing::Test {
+ protected:
+  LoggedTest() : console_(platform_, false), log_(platform_, console_) {
+    LogSwitchTable all{};
+    for (auto& module : all) {
+      for (int level = 0; level < 5; ++level) module[level] = 1;
+    }
+    log_.SetSwitches(all);
+    EXPECT_TRUE(log_.Open("korvex.log"));
+    SetActiveLog(&log_);
+    log_start_ = platform_.Content("korvex.log").value_or("").size();
+  }
+  ~LoggedTest() override { SetActiveLog(nullptr); }
+
+  // The lines logged since the test began, without their prefix.
+  std::vector<LogLine> LogLines() {
+    std::vector<LogLine> out;
+    std::string text = platform_.Content("korvex.log").value_or("").substr(log_start_);
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(pos, end - pos);
+      pos = end + 2;
+      if (line.size() >= 23 && line.compare(18, 3, "KVX") == 0) {
+        out.push_back({line[21] - '0', LevelOfMark(line[0]), line.substr(23)});
+      }
+    }
+    return out;
+  }
+
+  FakePlatform platform_;
+  Console console_;
+  Log log_;
+  size_t log_start_ = 0;
+};
+
+// TEXT parsed as a template file.
+inline TemplateParts Parse(const std::string& text) {
+  TextReader reader(std::make_unique<MemoryInputFile>(text));
+  std::optional<TemplateParts> parts = ParseTemplate(reader);
+  EXPECT_TRUE(parts.has_value());
+  return parts.value_or(TemplateParts{});
+}
+
+// The whole template as one node list (for templates without markers).
+inline TemplateNodes Nodes(const std::string& text) { return Parse(text).after; }
+
+inline FileRecord Record(std::string_view name, uint32_t size, std::vector<std::string> lines = {},
+                         uint8_t flags = 0) {
+  FileRecord record;
+  EXPECT_TRUE(record.name.Set(name));
+  record.size = size;
+  record.flags = flags;
+  for (std::string& line : lines) record.lines.push_back(DescLine{std::move(line)});
+  return record;
+}
+
+}  // namespace list_test
