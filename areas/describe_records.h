@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archives/archiver.h"
 #include "areas/file_area.h"
 #include "areas/file_record.h"
 #include "areas/run_totals.h"
@@ -23,8 +24,6 @@
 inline constexpr uint8_t kFileLineOffline = 0x1C;
 inline constexpr uint8_t kFileLineSought = 0x1A;
 
-// The archive kind of a file without a known archive format.
-inline constexpr int kArchiveKindNone = 0;
 
 // What the run lends the sourcing. The macro values carry the run's date and
 // time texts; a header read for a description changes its fields.

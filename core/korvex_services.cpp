@@ -1,5 +1,6 @@
 #include "core/korvex_services.h"
 
+#include "areas/archive_sources.h"
 #include "areas/describe_records.h"
 #include "areas/files_bbs.h"
 #include "config/config_dump.h"
@@ -8,6 +9,7 @@
 #include "config/filearea_reader.h"
 #include "core/korvex_messages.h"
 #include "lists/file_list.h"
+#include "lists/template_engine.h"
 #include "core/memory_tally.h"
 
 KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build,
@@ -84,10 +86,18 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
     for (const ListImage& image : images) entries.push_back({image.list_path, image.bytes});
     return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
   };
-  ctx.describe = [](AnalysisContext& a, FileArea& area, uint32_t record_count) {
+  ctx.describe = [this](AnalysisContext& a, FileArea& area, uint32_t record_count) {
     DescribeContext d{a.config, a.platform, a.tally, a.screen, a.config.options, *a.macros,
                       a.totals};
-    DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d);
+    ArchiveSources sources(
+        start_drive_, start_directory_,
+        [this](std::string_view path, const FileArea& diz_area, const FileRecord& record) {
+          TemplateValues values = CurrentListValues(platform_, config_, banner_name_, nullptr);
+          return WriteTemplateFile(platform_, path, templates_.file_id_diz, values, &diz_area,
+                                   &record);
+        });
+    DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d,
+                    sources);
   };
   return ctx;
 }

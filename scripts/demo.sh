@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, copies the example board into a scratch folder
 # and runs korvex's main job there: FILELIST. Shows what changed in every
-# FILES.BBS and the lists it wrote. The checkout stays clean.
+# FILES.BBS and the lists it wrote. The checkout stays clean. The board's
+# texts are DOS texts (CP437, CR LF); they are shown in UTF-8.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/setup.sh" >/dev/null
@@ -11,6 +12,8 @@ cp -R "$root/examples/board/." "$scratch/"
 before="$scratch.before"
 mkdir -p "$before"
 (cd "$scratch" && find . -iname 'files.bbs' -print0 | xargs -0 -r cp --parents -t "$before")
+
+dos_text() { tr -d '\r' | iconv -f CP437 -t UTF-8; }
 
 cd "$scratch"
 echo "example board copied to $scratch"
@@ -26,7 +29,7 @@ while IFS= read -r -d '' list; do
   old="$before/$list"
   if [ -f "$old" ]; then
     diff -u --label "$list (before)" --label "$list (after)" \
-      <(tr -d '\r' < "$old") <(tr -d '\r' < "$list") || true
+      <(dos_text < "$old") <(dos_text < "$list") || true
   else
     echo "new: $list"
   fi
@@ -36,7 +39,7 @@ for list in $(sed -n 's/^[[:space:]]*LIST[[:space:]]*"\([^"]*\)".*/\1/Ip' krvx.c
   if [ -f "$list" ]; then
     echo
     echo "----- $list -----"
-    cat "$list"
+    dos_text < "$list"
   fi
 done
 rm -rf "$before"

@@ -1,6 +1,8 @@
-% filearea.ctl of the example board: two divisions, four areas, one of
-% the divisions read from an included file. The full names of the areas are
-% Tools.Util, Fun.Games, Fun.Demos and Docs.
+% filearea.ctl of the example board: twelve areas, five in the Tools
+% division, six in the Fun division (read from an included file) and Docs
+% outside both. The full names of the areas are Tools.Util, Tools.Arc,
+% Tools.Comms, Tools.Bbs, Tools.Prog, Tools.Virus, Fun.Games, Fun.Demos,
+% Fun.Music, Fun.Gfx, Fun.Doors and Docs.
 %
 % Lines starting with ';', '%' or '#' are comments. Paths are relative to
 % the board's directory, the one krvxw runs in; CTL.CHANGEPATH in krvx.ctl
@@ -15,6 +17,38 @@ FileDivisionBegin Tools Normal . Tools and utilities
 FileArea Util
         Desc            DOS and OS/2 utilities
         Download        files/util/
+        ACS             Normal
+End FileArea
+
+FileArea Arc
+        Desc            Archivers and compression tools
+        Download        files/arc/
+        ACS             Normal
+End FileArea
+
+FileArea Comms
+        Desc            Terminals, mailers and FidoNet tools
+        Download        files/comms/
+        ACS             Normal
+End FileArea
+
+FileArea Bbs
+        Desc            BBS software and sysop utilities
+        Download        files/bbs/
+        ACS             Normal
+End FileArea
+
+% The programming area holds RAR archives: their FILE_ID.DIZ is unpacked
+% with the EXTRACT command of ARC.RAR in krvx.ctl.
+FileArea Prog
+        Desc            Programming: compilers, libraries, sources
+        Download        files/prog/
+        ACS             Normal
+End FileArea
+
+FileArea Virus
+        Desc            Virus scanners and cleaners
+        Download        files/virus/
         ACS             Normal
 End FileArea
 

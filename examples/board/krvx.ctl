@@ -72,10 +72,16 @@ ARC.FILE_ID_DIZ     "DESC.SDI"
 
 ; RAR archives. NO_DESC (repeatable) gives the description of an archive
 ; without a description file inside; EXTRACT copies $(DIZ) out of $(ARC)
-; into the work directory; ADD puts $(DIZ) into $(ARC).
+; into the work directory; ADD puts $(DIZ) into $(ARC). korvex finds the
+; description file by reading the archive's headers and only unpacks it with
+; EXTRACT: here bsdtar of Debian's libarchive-tools. Its -s drops the
+; member's folders, so the file lands in the work directory itself, and the
+; -- keeps a member name that starts with '-' from being taken for an
+; option. ADD needs the rar program, which Debian does not ship; without it
+; adding a description to a RAR archive fails and is logged.
 ARC.RAR
     NO_DESC         "RAR archive, no description inside"
-    EXTRACT         "unrar e -o+ -inul $(ARC) $(DIZ)"
+    EXTRACT         "bsdtar -xf $(ARC) -s ',^.*/,,' -- $(DIZ)"
     ADD             "rar a -ep -inul $(ARC) $(DIZ)"
 END ARC
 
@@ -161,7 +167,7 @@ BBS.DLC.ZEROED      Yes
 ;   REPLACE_STR   a text and what replaces it (repeatable; the line keeps its
 ;                 length: a shorter replacement is padded with blanks)
 ;   WRAP_LEN      re-wrap descriptions to lines shorter than this; 0 = off
-BBS.WRAP "Tools.*" "Docs"
+BBS.WRAP "Tools.Util" "Docs"
     CHECK           A
     STRIP           I C
     LEAVE           "~"
@@ -170,12 +176,15 @@ BBS.WRAP "Tools.*" "Docs"
 END WRAP
 
 ; Repeatable: uploads that arrive with a .hdr file beside them (Area, Date,
-; From and Subj of the message they came in), for the areas matching a mask.
+; From and Subj of the message they came in), for the areas whose full tag or
+; download path matches a mask. A file that has no description inside gets
+; its description from the header. The example's games area has two: for
+; CAVERN.ZIP and for LANDER.EXE, which is no archive, so its header stays.
 ;   DESC      a description line built from the header (repeatable)
 ;   ADD_DIZ   Yes: add a FILE_ID.DIZ made from TPL.FILE_ID_DIZ to the archive
 ;   ADD_HDR   Yes: add the .hdr file to the archive
 ;   DEL_HDR   Yes: delete the .hdr file afterwards
-BBS.AUTOUUE_HDR "Games"
+BBS.AUTOUUE_HDR "Fun.Games"
     DESC            "$(SUBJ)"
     DESC            "from $(FROM) in $(AREA), $(UDATE) $(UTIME)"
     ADD_DIZ         Yes

@@ -546,11 +546,14 @@ TEST_F(FileAreaReaderTest, ExampleBoardLoadsCleanly) {
   platform_.AddFile("fileareas/fun.ctl", *included);
   ASSERT_TRUE(Load(*text));
   EXPECT_EQ(Messages(kLevelWarning), Lines{});
-  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Fun.Games", "Fun.Demos", "Docs"}));
+  EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Tools.Arc", "Tools.Comms", "Tools.Bbs", "Tools.Prog",
+                            "Tools.Virus", "Fun.Games", "Fun.Demos", "Fun.Music", "Fun.Gfx",
+                            "Fun.Doors", "Docs"}));
   EXPECT_EQ(Area(0).download_path, "files/util/");
   EXPECT_EQ(Area(0).list_path, "files/util/FILES.BBS");
-  EXPECT_EQ(Area(2).type_flags, 0x0100);
-  EXPECT_EQ(Area(3).description, "Texts and documentation");
+  EXPECT_EQ(Area(4).download_path, "files/prog/");
+  EXPECT_EQ(Area(7).type_flags, 0x0100);
+  EXPECT_EQ(Area(11).description, "Texts and documentation");
   // Every area's directory is there, so a run on the board finds them all.
   PosixPlatform disk;
   for (const FileArea* area : areas_.table()) {

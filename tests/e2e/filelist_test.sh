@@ -6,6 +6,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -R "$SOURCE_DIR/examples/board/." "$work/"
 cd "$work"
+for tool in zip python3 iconv; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }
+done
+./make_archives.sh > /dev/null || fail "make_archives.sh failed"
 sums() { find . -iname 'files.bbs' -print0 | sort -z | xargs -0 md5sum; }
 sums > before.md5
 
@@ -15,7 +19,8 @@ status=0
 [ -f backup.bbs ] || fail "no backup.bbs"
 grep -qF "NEWTOOL.COM [00] No description yet" files/util/FILES.BBS || fail "new file not added"
 grep -q "^GONE.ZIP" files/util/FILES.BBS || fail "offline file lost"
-grep -qF "files unlisted: 1,   offline : 1" korvex.log || fail "area report missing"
+grep -a -A1 "Tools.Util : " korvex.log | grep -qF "files unlisted: 2,   offline : 2" \
+  || fail "area report missing"
 [ -f files/util/FILES.Bak ] || fail "no FILES.Bak"
 cmp -s files/util/FILES.Bak "$SOURCE_DIR/examples/board/files/util/FILES.BBS" \
   || fail "FILES.Bak is not the previous list"
@@ -53,8 +58,8 @@ done
 sums > first.md5
 rm -f korvex.log
 "$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "last filelist failed"; }
-[ "$(grep -c 'using database information' korvex.log)" -eq 4 ] \
-  || fail "unchanged areas were analysed again: $(grep -c 'using database information' korvex.log)"
+[ "$(grep -a -c 'using database information' korvex.log)" -eq 12 ] \
+  || fail "unchanged areas were analysed again: $(grep -a -c 'using database information' korvex.log)"
 sums > second.md5
 cmp -s first.md5 second.md5 || fail "an unchanged area was rewritten"
 echo "filelist: ok"
