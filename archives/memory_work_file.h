@@ -32,6 +32,9 @@ class MemoryWorkFile : public Platform {
   bool LinkOrCopy(std::string_view from, std::string_view to) override {
     return real_.LinkOrCopy(from, to);
   }
+  std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override {
+    return real_.TryLockFile(path, failure);
+  }
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override {
     return real_.ListDirectory(dir);
   }

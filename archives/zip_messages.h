@@ -7,6 +7,11 @@ inline constexpr char kZipEncryptedFile[] = "Encrypted File: %s   * Bypassed *";
 inline constexpr char kZipMethodLine[] = "%11sing: %s   ";
 inline constexpr char kZipUnknownType[] = "Bypassing unknown compress type";
 inline constexpr char kZipExtracted[] = "EXTR: %s => file_id.diz";
+inline constexpr char kZipMemberCut[] =
+    "  %s: the description is larger than %lu bytes, the rest is refused";
+inline constexpr char kZipMemberDamaged[] =
+    "  %s: the description is damaged or cut short, only what could be read is used";
+inline constexpr char kZipMemberCrc[] = "  %s: the description fails its CRC check";
 inline constexpr char kZipNoMemory[] = "no memory allocating chunk";
 inline constexpr char kZipExiting[] = "exiting";
 

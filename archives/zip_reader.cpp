@@ -154,6 +154,17 @@ ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
   result.walk = end;
   if (result.status == ZipExtractStatus::kWritten) {
     lprintf(kModReadZip, kLevelDetail, kZipExtracted, archive.c_str());
+    // A bomb, a damaged member or a wrong CRC still gives what was decoded;
+    // the log says so.
+    if (result.unzip == UnzipStatus::kOutputLimit) {
+      lprintf(kModReadZip, kLevelWarning, kZipMemberCut, archive.c_str(),
+              static_cast<unsigned long>(kZipDescriptionLimit));
+    } else if (result.unzip != UnzipStatus::kOk && result.unzip != UnzipStatus::kUnknownMethod &&
+               result.unzip != UnzipStatus::kWriteError) {
+      lprintf(kModReadZip, kLevelWarning, kZipMemberDamaged, archive.c_str());
+    } else if (result.unzip == UnzipStatus::kOk && !result.crc_matches) {
+      lprintf(kModReadZip, kLevelWarning, kZipMemberCrc, archive.c_str());
+    }
   }
   return result;
 }

@@ -45,6 +45,10 @@ class ClockPlatform : public Platform {
   bool RemoveFile(std::string_view) override { return false; }
   bool RenameFile(std::string_view, std::string_view) override { return false; }
   bool LinkOrCopy(std::string_view, std::string_view) override { return false; }
+  std::unique_ptr<FileLock> TryLockFile(std::string_view, LockFailure& failure) override {
+    failure = LockFailure::kCannotOpen;
+    return nullptr;
+  }
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view) override {
     return std::nullopt;
   }

@@ -108,8 +108,29 @@ TEST_F(HostileArchiveTest, DescriptionInflatingToGigabytesIsCutAtTheLimit) {
   EXPECT_EQ(r.unzip, UnzipStatus::kOutputLimit);
   ASSERT_TRUE(platform_.Content("/tmp/FILE_ID.DIZ"));
   EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ")->size(), kZipDescriptionLimit);
-  // It stops at the limit rather than inflating the rest.
+  // It stops at the limit rather than inflating the rest, and says so.
   EXPECT_LT(took, std::chrono::seconds(20));
+  log_.Close();
+  EXPECT_NE(platform_.Content("korvex.log")
+                .value_or("")
+                .find("  BOMB.ZIP: the description is larger than 1048576 bytes, the rest is refused"),
+            std::string::npos);
+}
+
+TEST_F(HostileArchiveTest, MemberCutShortIsLogged) {
+  auto zip = ZipBytes()
+                 .Member({.name = "FILE_ID.DIZ", .content = std::string(3000, 'd'),
+                          .local_compressed = 1u << 30})
+                 .Build();
+  MemoryByteSource src(zip);
+  ZipExtraction r = ExtractZipDescription(platform_, src, "cut.zip", "/tmp", screen_);
+  EXPECT_EQ(r.status, ZipExtractStatus::kWritten);
+  EXPECT_FALSE(r.crc_matches);
+  log_.Close();
+  EXPECT_NE(platform_.Content("korvex.log")
+                .value_or("")
+                .find("  CUT.ZIP: the description is damaged or cut short, only what could be read is used"),
+            std::string::npos);
 }
 
 // Every prefix of a sound archive: the readers end, and never claim a

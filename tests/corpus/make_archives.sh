@@ -45,12 +45,14 @@ le16 65535 | patch_at CDLOOP.ZIP $((eocd + 10))
 
 : > EMPTY.RAR
 marker='Rar!\x1a\x07\x00'
-# Main header: CRC, type 0x73, flags, size 13, six reserved bytes.
-main='\x00\x00\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00'
-printf "$marker"'\x00\x00\x73\x00' > TRUNC.RAR
-# File header (0x74) with HEAD_SIZE 0.
-printf "$marker$main"'\x00\x00\x74\x00\x80\x00\x00' > LOOP.RAR
-head -c 200 /dev/zero >> LOOP.RAR
+# Main header: CRC (the low half of the CRC-32 of the rest, which gzip's
+# trailer holds), type 0x73, flags, size 13, six reserved bytes.
+main_rest='\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00'
+printf "$marker" > TRUNC.RAR
+printf "$main_rest" | head -c 5 >> TRUNC.RAR
+{ printf "$marker"; printf "$main_rest" | gzip -c | tail -c 8 | head -c 2; printf "$main_rest"
+  # A file header (0x74) with HEAD_SIZE 0, then room to read it again and again.
+  printf '\x00\x00\x74\x00\x80\x00\x00'; head -c 200 /dev/zero; } > LOOP.RAR
 
 head -c $((4 << 20)) /dev/zero | tr '\0' ' ' > "$tmp/one"
 rm -f BOMB.ZIP

@@ -67,10 +67,11 @@ printf '> Area: UPLOADS\r\n> From: Board Sysop\r\n> Subj: New release\r\n> Date:
 (cd src && zip -q '../files/up/x$(id).ZIP' README.TXT)
 cp files/up/HDR.hdr 'files/up/x$(id).hdr'
 touch -d '2001-02-03 04:05:06' files/up/HDR.ZIP 'files/up/x$(id).ZIP'
-# Files of the external kind whose names are commands to a shell.
-printf 'EVIL' > 'files/up/a;touch X'
+# Files of the external kind whose names are commands to a shell (without
+# blanks: a name with a blank cannot stand in FILES.BBS and is left out).
+printf 'EVIL' > 'files/up/a;>X'
 printf 'EVIL' > 'files/up/$(id)'
-printf 'EVIL' > 'files/up/`touch Y`'
+printf 'EVIL' > 'files/up/`>Y`'
 
 rar_fixtures=0
 if [ -f "$FIXTURES_DIR/archives/dev-rar20-diz.rar" ] && command -v bsdtar >/dev/null; then
@@ -104,12 +105,12 @@ grep -qF ' x$(id).hdr' <<<"$listing" || fail "header of x\$(id).ZIP not added"
 for made in X Y; do
   [ -z "$(find "$work" -name "$made")" ] || fail "a file name ran a command: $made exists"
 done
-grep -qxF "arg=$work/files/up/a;touch X" "$RECORD" || { cat "$RECORD"; fail "a;touch X not passed as a name"; }
+grep -qxF "arg=$work/files/up/a;>X" "$RECORD" || { cat "$RECORD"; fail "a;>X not passed as a name"; }
 grep -qxF "arg=$work/files/up/\$(id)" "$RECORD" || { cat "$RECORD"; fail "\$(id) not passed as a name"; }
-grep -qxF "arg=$work/files/up/\`touch Y\`" "$RECORD" || { cat "$RECORD"; fail "\`touch Y\` not passed as a name"; }
+grep -qxF "arg=$work/files/up/\`>Y\`" "$RECORD" || { cat "$RECORD"; fail "\`>Y\` not passed as a name"; }
 grep -q "uid=" "$RECORD" && fail "\$(id) was expanded"
 [ "$(grep -c "^cwd=$work/tmp\$" "$RECORD")" -eq 3 ] || { cat "$RECORD"; fail "EXTRACT did not run in the work directory"; }
-grep -qF 'a;touch X    EVIL archive' "$bbs" || { cat "$bbs"; fail "external default lines missing"; }
+grep -qF 'a;>X         EVIL archive' "$bbs" || { cat "$bbs"; fail "external default lines missing"; }
 
 if [ "$rar_fixtures" -eq 1 ]; then
   diz=$(bsdtar -x -O -f files/up/DIZ.RAR FILE_ID.DIZ | tr -d '\r')

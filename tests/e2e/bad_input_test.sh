@@ -84,6 +84,11 @@ if grep -qF "A sound description" files/a010/FILES.BBS; then
   # Descriptions are read from archives: the bomb's is cut at 1 MiB.
   [ ! -e tmp/FILE_ID.DIZ ] || [ "$(stat -c %s tmp/FILE_ID.DIZ)" -le 1048576 ] || fail "bomb: not cut"
   [ "$(stat -c %s files/a010/FILES.BBS)" -lt 4000000 ] || fail "bomb: the whole description was listed"
+  for line in "BOMB.ZIP: the description is larger than 1048576 bytes, the rest is refused" \
+              "PASTEND.ZIP: the description is damaged or cut short" "file header corrupt" \
+              "main header corrupt"; do
+    grep -qaF "$line" korvex.log || fail "hostile archives: \"$line\" not logged"
+  done
 else
   echo "PENDING: descriptions are not read from archives yet; the archives were only listed"
 fi
