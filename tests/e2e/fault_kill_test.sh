@@ -4,9 +4,8 @@
 # KILL_SEED). After each kill every FILES.BBS is byte for byte its old or its
 # new content, a backup.bbs written by the killed run restores the old
 # content, and the next run completes with every list in its new form.
-#
-# Runs with -nolst while file lists are not built yet; once they are, the
-# board gets LIST blocks and the lists must be old or new as well.
+# The board has the example's two LIST blocks: after a kill each file list
+# is missing (there was none) or whole, and so is the file database.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,18 +14,31 @@ kills=${KILL_COUNT:-50}
 RANDOM=${KILL_SEED:-1009}
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 
-bash "$here/lib/make_board.sh" "$work/pristine" "$areas" 400
+LISTS=1 bash "$here/lib/make_board.sh" "$work/pristine" "$areas" 400
 cd "$work"
 lists() { (cd "$1" && md5sum files/*/FILES.BBS); }
+# The file lists without the time they were made.
+filelists() {
+  for f in ALLFILES.TXT NEWFILES.TXT; do
+    if [ -f "$1/$f" ]; then
+      printf '%s ' "$f"; sed 's/listed [0-9A-Za-z-]* at [0-9:]*//' "$1/$f" | md5sum
+    else
+      echo "$f missing"
+    fi
+  done
+}
 lists pristine > old.md5
 
 # The new content, from an uninterrupted run; a second run must not change it.
 reference() {
   rm -rf ref; cp -R pristine ref
-  (cd ref && "$KRVXW" filelist -nolst > out.txt 2>&1) || { cat ref/out.txt; fail "reference run failed"; }
+  (cd ref && "$KRVXW" filelist > out.txt 2>&1) || { cat ref/out.txt; fail "reference run failed"; }
   lists ref > new.md5
-  (cd ref && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "second reference run failed"
+  filelists ref > newlists.md5
+  grep -q missing newlists.md5 && fail "the reference run wrote no file lists"
+  (cd ref && "$KRVXW" filelist > out.txt 2>&1) || fail "second reference run failed"
   lists ref | cmp -s - new.md5 || fail "a second run changed the lists: the check would be void"
+  filelists ref | cmp -s - newlists.md5 || fail "a second run changed the file lists"
   ref_day=$(date +%F)
 }
 reference
@@ -37,7 +49,7 @@ best=""
 for _ in 1 2 3; do
   rm -rf t; cp -R pristine t
   start=$(date +%s%N)
-  (cd t && "$KRVXW" filelist -nolst > out.txt 2>&1)
+  (cd t && "$KRVXW" filelist > out.txt 2>&1)
   took=$(( ($(date +%s%N) - start) / 1000 ))
   [ -z "$best" ] || [ "$took" -lt "$best" ] && best=$took
 done
@@ -52,12 +64,12 @@ states() {
 }
 
 histogram=""
-restored=0 leftovers=0 finished=0 in_backup=0 in_database=0
+restored=0 leftovers=0 finished=0 in_backup=0 in_database=0 in_lists=0
 for ((k = 1; k <= kills; k++)); do
   [ "$(date +%F)" = "$ref_day" ] || reference   # the default lines carry the date
   rm -rf t; cp -R pristine t
   delay=$(( (RANDOM * 32768 + RANDOM) % (best * 12 / 10 + 1) ))
-  (cd t && exec "$KRVXW" filelist -nolst > out.txt 2>&1) &
+  (cd t && exec "$KRVXW" filelist > out.txt 2>&1) &
   pid=$!
   sleep "$(printf '0.%06d' "$delay")"
   kill -KILL "$pid" 2>/dev/null || true
@@ -67,6 +79,11 @@ for ((k = 1; k <= kills; k++)); do
   read -r o n x < <(states)
   [ "$x" -eq 0 ] || fail "kill $k after ${delay} us: $x lists are neither old nor new"
   histogram+=" $n"
+  while read -r name sum _; do
+    [ "$sum" = missing ] || grep -qxF "$name $sum  -" newlists.md5 \
+      || fail "kill $k: $name is neither missing nor whole"
+  done < <(filelists t)
+  ls t/*.\$\$\$ > /dev/null 2>&1 && in_lists=$((in_lists + 1))
   ls t/files/*/FILES.BB\$ > /dev/null 2>&1 && leftovers=$((leftovers + 1))
   [ -f t/backup.bbs.tmp ] && in_backup=$((in_backup + 1))
   [ -f t/files.db.tmp ] && in_database=$((in_database + 1))
@@ -76,8 +93,9 @@ for ((k = 1; k <= kills; k++)); do
   [ ! -f t/backup.bbs ] || cp t/backup.bbs saved.bbs
 
   # The next run completes and brings every list to its new content.
-  (cd t && "$KRVXW" filelist -nolst > out.txt 2>&1) || { cat t/out.txt; fail "kill $k: the next run failed"; }
+  (cd t && "$KRVXW" filelist > out.txt 2>&1) || { cat t/out.txt; fail "kill $k: the next run failed"; }
   lists t | cmp -s - new.md5 || fail "kill $k: the next run left lists that are not the new ones"
+  filelists t | cmp -s - newlists.md5 || fail "kill $k: the next run's file lists are not whole"
   ! ls t/files/*/FILES.BB\$ > /dev/null 2>&1 || fail "kill $k: the next run left a temporary list"
 
   # What the killed run saved puts the old lists back.
@@ -90,5 +108,6 @@ for ((k = 1; k <= kills; k++)); do
 done
 echo "new lists per kill (of $areas):$histogram"
 echo "runs that finished before their kill: $finished; kills that left a FILES.BB\$: $leftovers;" \
-  "in backup.bbs: $in_backup; in files.db: $in_database; backups restored: $restored"
+  "in backup.bbs: $in_backup; in file lists: $in_lists; in files.db: $in_database;" \
+  "backups restored: $restored"
 echo "fault_kill: ok"

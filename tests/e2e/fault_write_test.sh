@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # FILELIST with writes that fail: a file-size limit that the lists of three
-# big areas (and the file database) exceed, and area directories that cannot
+# big areas (and the file lists and the file database) exceed, and area directories that cannot
 # be written. Every failure is logged, the other areas are written, the run
 # ends with status 3, and the lists that could not be written are untouched.
 set -euo pipefail
@@ -21,19 +21,19 @@ differ() { join -j 2 <(sort -k2 "$1") <(sort -k2 "$2") | awk '$2 != $3 { print $
 
 # --- a file-size limit --------------------------------------------------------
 limit=262144
-bash "$here/lib/make_board.sh" size 50 3
+LISTS=1 bash "$here/lib/make_board.sh" size 50 3
 for a in 010 020 030; do
   # Several thousand new files: the new list grows past the limit.
   seq -f "size/files/a$a/N%07g.DAT" 1 5500 | xargs touch
 done
 rm -rf size_ref; cp -R size size_ref
-(cd size_ref && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "unlimited run failed"
+(cd size_ref && "$KRVXW" filelist > out.txt 2>&1) || fail "unlimited run failed"
 lists size > old.md5
 lists size_ref > new.md5
 [ "$(stat -c %s size_ref/files/a010/FILES.BBS)" -gt "$limit" ] || fail "the big list fits the limit"
 [ "$(stat -c %s size_ref/backup.bbs)" -lt "$limit" ] || fail "backup.bbs does not fit the limit"
 status=0
-(cd size && prlimit --fsize=$limit "$KRVXW" filelist -nolst > out.txt 2>&1) || status=$?
+(cd size && prlimit --fsize=$limit "$KRVXW" filelist > out.txt 2>&1) || status=$?
 [ "$status" -eq 3 ] || { cat size/out.txt; fail "size limit: exited $status, not 3"; }
 lists size > got.md5
 for a in 010 020 030; do
@@ -44,10 +44,17 @@ done
 changed=$(differ got.md5 new.md5 | sort | tr '\n' ' ')
 [ "$changed" = "files/a010/FILES.BBS files/a020/FILES.BBS files/a030/FILES.BBS " ] \
   || fail "size limit: areas other than the big ones are not new: $changed"
-grep -qF "files.db" size/korvex.log || fail "size limit: the failed database write is not logged"
+grep -qF "unable to write file database: 'files.db' (File too large)" size/korvex.log \
+  || fail "size limit: the failed database write is not logged"
+for f in ALLFILES.TXT NEWFILES.TXT; do
+  grep -qF "write error on $f.\$\$\$: File too large" size/korvex.log \
+    || fail "size limit: the failed $f is not logged"
+  [ ! -e "size/$f" ] && [ ! -e "size/$f.\$\$\$" ] || fail "size limit: a partial $f was left"
+done
 [ ! -e size/files.db ] || fail "size limit: a partial files.db was left"
 ! ls size/files/*/FILES.BB\$ > /dev/null 2>&1 || fail "size limit: a temporary list was left"
-(cd size && "$KRVXW" filelist -nolst > out.txt 2>&1) || fail "size limit: the next run failed"
+(cd size && "$KRVXW" filelist > out.txt 2>&1) || fail "size limit: the next run failed"
+[ -s size/ALLFILES.TXT ] && [ -s size/files.db ] || fail "size limit: the next run wrote no lists or database"
 lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
 echo "size limit: ok"
 

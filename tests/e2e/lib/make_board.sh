@@ -10,7 +10,11 @@ dir=$1 areas=$2 comments=${3:-200}
 src=${SOURCE_DIR:?SOURCE_DIR must name the checkout}
 mkdir -p "$dir/files" "$dir/tmp"
 cp -R "$src/examples/board/templates" "$dir/"
-awk '/^LIST /{skip=1} !skip{print} /^END LIST/{skip=0}' "$src/examples/board/krvx.ctl" > "$dir/krvx.ctl"
+if [ "${LISTS:-0}" = 1 ]; then
+  cp "$src/examples/board/krvx.ctl" "$dir/krvx.ctl"
+else
+  awk '/^LIST /{skip=1} !skip{print} /^END LIST/{skip=0}' "$src/examples/board/krvx.ctl" > "$dir/krvx.ctl"
+fi
 printf 'LST.FILEBASE        "files.db"\n' >> "$dir/krvx.ctl"
 {
   printf 'FileDivisionBegin Gen Normal . Generated areas\n'
