@@ -9,7 +9,8 @@ session="korvex-$$"
 cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
-# A board big enough, with -s pausing in every area, to hold the screen a while.
+# A board whose external archiver is slow: every new "archive" (signature
+# SLOW) costs a command that sleeps, which holds the screen a while.
 mkdir -p "$work/board"
 cd "$work/board"
 cat > krvx.ctl <<'EOT'
@@ -19,16 +20,23 @@ LOG.MODULE.KORVEX    + +  + +  + +  + +  - -  - -
 LOG.MODULE.READFILE  + +  + +  + +  + +  - -  - -
 BBS.FILES_BBS "FILES.BBS"
 BBS.FILES_IGNORE "FILES.*"
+ARC.TMP_DIR "tmp/"
+ARC.EXTERNAL SLOW
+    IDENT    0,534C4F57
+    EXTRACT  "sleep 0.05"
+    NO_DESC  "slow archive"
+END ARC
 EOT
+mkdir -p tmp
 : > filearea.ctl
-for i in $(seq 1 150); do
+for i in $(seq 1 20); do
   mkdir -p "files/a$i"
   printf 'FileArea A%d\n  Desc Area number %d\n  Download files/a%d/\nEnd FileArea\n' "$i" "$i" "$i" >> filearea.ctl
-  for j in 1 2 3; do : > "files/a$i/F$j.ZIP"; done
+  for j in 1 2 3 4 5; do printf 'SLOW archive' > "files/a$i/F$j.ARC"; done
 done
 
 tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
-  "cd '$work/board' && LANG=C.UTF-8 '$KRVXP' filelist -s; echo \$? > '$work/status'; sleep 30"
+  "cd '$work/board' && LANG=C.UTF-8 '$KRVXP' filelist; echo \$? > '$work/status'; sleep 30"
 
 # Wait for the screen to appear, then read it.
 seen=""
@@ -53,6 +61,7 @@ for _ in $(seq 1 300); do
 done
 [ -s "$work/status" ] || fail "krvxp did not finish"
 [ "$(cat "$work/status")" = 0 ] || fail "krvxp exited $(cat "$work/status")"
+grep -q "slow archive" files/a1/FILES.BBS || fail "the external archiver was not run"
 sleep 0.2
 [ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
 [ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "cursor not shown again"

@@ -50,7 +50,6 @@ def main(argv):
     out = b"Rar!\x1a\x07\x00" + block(0x73, 0, struct.pack("<HI", 0, 0))
     for path in argv[2:]:
         out += member(path)
-    out += block(0x7B, 0x4000, b"")
     with open(argv[1], "wb") as f:
         f.write(out)
     return 0

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# -diz renders TPL.FILE_ID_DIZ into a ZIP whose listed file has a hand-written
+# description but no FILE_ID.DIZ; the archive keeps its date and time.
+set -euo pipefail
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in zip unzip python3 iconv; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+cp -R "$SOURCE_DIR/examples/board/." "$work/"
+cd "$work"
+./make_archives.sh >/dev/null
+(cd files/arc && echo "data" > HAND.TXT && zip -q HAND.ZIP HAND.TXT && rm HAND.TXT \
+  && touch -d "2020-01-01 10:00" HAND.ZIP \
+  && printf 'HAND.ZIP    [00] A hand-written description\r\n' >> FILES.BBS)
+before=$(stat -c %Y files/arc/HAND.ZIP)
+"$KRVXW" filelist -diz -nolst > out.txt 2>&1 || { cat out.txt; fail "filelist -diz failed"; }
+unzip -l files/arc/HAND.ZIP | grep -q "FILE_ID.DIZ" || fail "no FILE_ID.DIZ added"
+[ "$(stat -c %Y files/arc/HAND.ZIP)" = "$before" ] || fail "the archive's date changed"
+unzip -p files/arc/HAND.ZIP FILE_ID.DIZ | grep -q "HAND.ZIP" || fail "the template was not rendered"
+[ -z "$(ls tmp | grep -iv '^\.keep$' || true)" ] || fail "rendered file left in tmp: $(ls tmp)"
+# A ZIP that has its own FILE_ID.DIZ gets nothing added.
+for z in files/*/*.ZIP; do
+  n=$(unzip -l "$z" | grep -c "FILE_ID.DIZ" || true)
+  [ "$n" -le 1 ] || fail "$z got a second FILE_ID.DIZ"
+done
+echo "diz: ok"
