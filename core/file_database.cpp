@@ -69,7 +69,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 bool WriteFileDatabase(Platform& platform, std::string_view path,
                        const std::vector<FileArea*>& areas) {
   ReplacementFile file(platform, path);
-  bool ok = file.Open();
+  // A board whose areas were all hits gives the same bytes again.
+  bool ok = file.OpenUnlessUnchanged();
   std::string buffer;
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
