@@ -14,8 +14,11 @@ constexpr std::string_view kMagic = "KB!K";
 // Writes the file through a temporary one; logs the reason on failure.
 bool WriteReplacing(Platform& platform, std::string_view path,
                     std::span<const std::string_view> pieces, std::string& why) {
+  uint64_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
   ReplacementFile file(platform, path);
-  bool ok = file.Open();
+  // An unchanged board gives the same backup again.
+  bool ok = file.OpenUnlessUnchanged(size);
   for (size_t i = 0; ok && i < pieces.size(); ++i) ok = file.Write(pieces[i]);
   if (ok) ok = file.Commit();
   if (!ok) why = file.error();

@@ -1,5 +1,7 @@
 #include "core/file_database.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/database_bytes.h"
@@ -34,23 +36,37 @@ void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_cou
   AppendLe32(out, area.stat_offline);
 }
 
+void PutLe16(char* at, uint16_t v) {
+  at[0] = static_cast<char>(v & 0xFF);
+  at[1] = static_cast<char>(v >> 8);
+}
+
+void PutLe32(char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Built in one block and appended at once: a million records make the
+// byte-by-byte appends show.
 void AppendRecordEntry(std::string& out, const FileRecord& record) {
-  std::string name(record.name.view());
-  name.resize(kStoredNameField, '\0');
-  out.append(name);
-  AppendLe32(out, record.size);
-  AppendLe32(out, record.day_number);
-  AppendLe16(out, record.write_time);
-  AppendLe16(out, record.write_date);
-  AppendLe16(out, record.downloads);
-  AppendLe16(out, record.day);
-  AppendLe16(out, record.month);
-  AppendLe16(out, record.year);
-  out.push_back(static_cast<char>(record.flags));
-  for (int i = 0; i < 3; ++i) AppendLe32(out, 0);  // lines, prev, next
-  AppendLe32(out, Size32(record.lines.size()));
+  // Zeroed: the name's padding and the references (lines, prev, next).
+  char block[kStoredRecordBlockSize + 4] = {};
+  std::string_view name = record.name.view();
+  std::memcpy(block, name.data(), std::min(name.size(), kStoredNameField - 1));
+  PutLe32(block + 60, record.size);
+  PutLe32(block + 64, record.day_number);
+  PutLe16(block + 68, record.write_time);
+  PutLe16(block + 70, record.write_date);
+  PutLe16(block + 72, record.downloads);
+  PutLe16(block + 74, record.day);
+  PutLe16(block + 76, record.month);
+  PutLe16(block + 78, record.year);
+  block[80] = static_cast<char>(record.flags);
+  PutLe32(block + kStoredRecordBlockSize, Size32(record.lines.size()));
+  out.append(block, sizeof block);
   for (const DescLine& line : record.lines) {
-    AppendLe32(out, Size32(line.text.size()));
+    char length[4];
+    PutLe32(length, Size32(line.text.size()));
+    out.append(length, sizeof length);
     out.append(line.text);
   }
 }
@@ -69,8 +85,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 bool WriteFileDatabase(Platform& platform, std::string_view path,
                        const std::vector<FileArea*>& areas) {
   ReplacementFile file(platform, path);
-  bool ok = file.Open();
+  // A board whose areas were all hits gives the same bytes again.
+  bool ok = file.OpenUnlessUnchanged();
   std::string buffer;
+  buffer.reserve(kFlushAt + 65536);
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];

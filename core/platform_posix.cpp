@@ -377,35 +377,35 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     close(dir_fd);
     return std::nullopt;
   }
-  // Each entry carries its case-folded name, so sorting folds every name once.
-  struct Keyed {
-    std::string folded;
-    DirEntry entry;
-  };
-  std::vector<Keyed> keyed;
+  // Every name is folded once, and the sort moves indices, not entries.
+  std::vector<DirEntry> found;
+  std::vector<std::string> folded;
+  found.reserve(256);
+  folded.reserve(256);
   while (struct dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;
     struct stat st;
     if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    Keyed& k = keyed.emplace_back();
-    DirEntry& entry = k.entry;
+    DirEntry& entry = found.emplace_back();
     entry.name = e->d_name;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
     DosDateTime when = PackedMtime(st);
     entry.write_date = when.date;
     entry.write_time = when.time;
     entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-    k.folded = entry.name;
-    for (char& c : k.folded) c = AsciiLower(c);
+    std::string& key = folded.emplace_back(entry.name);
+    for (char& c : key) c = AsciiLower(c);
   }
   closedir(d);
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.folded != b.folded) return a.folded < b.folded;
-    return a.entry.name < b.entry.name;
+  std::vector<uint32_t> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    if (int c = folded[a].compare(folded[b]); c != 0) return c < 0;
+    return found[a].name < found[b].name;
   });
   std::vector<DirEntry> entries;
-  entries.reserve(keyed.size());
-  for (Keyed& k : keyed) entries.push_back(std::move(k.entry));
+  entries.reserve(found.size());
+  for (uint32_t i : order) entries.push_back(std::move(found[i]));
   return entries;
 }
 

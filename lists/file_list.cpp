@@ -238,7 +238,7 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   if (!list.no_closing_banner) out.Write(ClosingBoxText());
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.footer);
 
-  bool written = file.Commit(out.ok());
+  bool written = file.Commit(out.Flush());
   screen.OverallProgress(100);
   if (totals_out) *totals_out = totals;
   return written;

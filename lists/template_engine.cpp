@@ -1,7 +1,9 @@
 #include "lists/template_engine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -15,20 +17,42 @@ namespace {
 
 using enum TemplateToken;
 
-// The size of the value buffer FormatThousands writes into.
-constexpr size_t kValueBufferSize = 1024;
-
 // fileksize switches to kilobytes from this size on.
 constexpr uint32_t kKiloSizeFrom = 100000;
 
-std::string Number(uint32_t value, bool thousands) {
-  std::string text;
-  if (thousands) {
-    (void)FormatThousands(text, kValueBufferSize, value);
-  } else {
-    text = std::to_string(value);
-  }
-  return text;
+// Room for the digits of a value, for a date, and for the clock texts.
+struct ValueBuffer {
+  static constexpr size_t kDigitsEnd = 32;
+  char chars[64];
+};
+
+// VALUE in decimal, with a ',' between groups of three digits when
+// THOUSANDS; ends at chars + kDigitsEnd.
+std::string_view NumberText(ValueBuffer& buf, uint32_t value, bool thousands) {
+  char* end = buf.chars + ValueBuffer::kDigitsEnd;
+  char* p = end;
+  int digits = 0;
+  do {
+    if (thousands && digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+    ++digits;
+  } while (value != 0);
+  return std::string_view(p, static_cast<size_t>(end - p));
+}
+
+// What snprintf left in BUF, which returned N.
+std::string_view Printed(const ValueBuffer& buf, int n) {
+  if (n < 0) return std::string_view();
+  return std::string_view(buf.chars, std::min(static_cast<size_t>(n), sizeof buf.chars - 1));
+}
+
+// printf's "%02d" of a value that is never negative.
+char* TwoDigits(char* p, unsigned value) {
+  if (value >= 100) return std::to_chars(p, p + 8, value).ptr;
+  p[0] = static_cast<char>('0' + value / 10);
+  p[1] = static_cast<char>('0' + value % 10);
+  return p + 2;
 }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -45,7 +69,7 @@ std::string_view FirstLine(const FileRecord& record) {
   return record.lines.empty() ? std::string_view() : std::string_view(record.lines.front().text);
 }
 
-std::string AgeMark(const ListDef& list, uint8_t flags) {
+std::string_view AgeMark(const ListDef& list, uint8_t flags) {
   if (flags & RecWeek1) return list.week1;
   if (flags & RecWeek2) return list.week2;
   if (flags & RecWeek3) return list.week3;
@@ -53,13 +77,13 @@ std::string AgeMark(const ListDef& list, uint8_t flags) {
   return list.older;
 }
 
-std::string NotImplemented(TemplateToken token) {
+std::string_view NotImplemented(TemplateToken token) {
   lprintf(kModReadTpl, kLevelWarning, kTplNotImplemented, TemplateTokenIndex(token),
           TemplateTokenName(token));
-  return std::string();
+  return std::string_view();
 }
 
-std::string AreaValue(const FileArea& area, const TemplateNode& node) {
+std::string_view AreaValue(ValueBuffer& buf, const FileArea& area, const TemplateNode& node) {
   switch (node.token) {
     case kAreaName: return area.name;
     case kAreaFullName: return area.full_tag;
@@ -67,53 +91,61 @@ std::string AreaValue(const FileArea& area, const TemplateNode& node) {
     case kAreaPath: return area.download_path;
     case kAreaFileList: return area.list_path;
     case kAreaAccess: return area.access;
-    case kAreaBytes: return Number(area.stat_bytes, node.thousands);
-    case kAreaKBytes: return Number(area.stat_bytes / 1024, node.thousands);
-    case kNewFilesBytes: return Number(area.stat_new_bytes, node.thousands);
-    case kNewFilesKBytes: return Number(area.stat_new_bytes / 1024, node.thousands);
-    case kAreaFiles: return Number(area.stat_files, node.thousands);
-    case kNewAreaFiles: return Number(area.stat_new_files, node.thousands);
-    case kOffAreaFiles: return Number(area.stat_offline, node.thousands);
-    default: return std::string();
+    case kAreaBytes: return NumberText(buf, area.stat_bytes, node.thousands);
+    case kAreaKBytes: return NumberText(buf, area.stat_bytes / 1024, node.thousands);
+    case kNewFilesBytes: return NumberText(buf, area.stat_new_bytes, node.thousands);
+    case kNewFilesKBytes: return NumberText(buf, area.stat_new_bytes / 1024, node.thousands);
+    case kAreaFiles: return NumberText(buf, area.stat_files, node.thousands);
+    case kNewAreaFiles: return NumberText(buf, area.stat_new_files, node.thousands);
+    case kOffAreaFiles: return NumberText(buf, area.stat_offline, node.thousands);
+    default: return std::string_view();
   }
 }
 
-std::string RecordValue(const TemplateValues& values, const FileRecord& record,
-                        const TemplateNode& node) {
-  char text[64];
+std::string_view RecordValue(ValueBuffer& buf, const TemplateValues& values,
+                             const FileRecord& record, const TemplateNode& node) {
   switch (node.token) {
-    case kFileName: return std::string(record.name.view());
-    case kFileSize: return Number(record.size, node.thousands);
-    case kFileKSize:
-      if (record.size < kKiloSizeFrom) return Number(record.size, node.thousands);
-      return Number(record.size / 1024, node.thousands) + "K";
-    case kFileDate:
-      std::snprintf(text, sizeof text, "%02d-%02d-%02d", record.day, record.month, record.year);
-      return text;
-    case kFileDlc: return std::to_string(record.downloads);
-    case kNew: return values.list ? AgeMark(*values.list, record.flags) : std::string();
+    case kFileName: return record.name.view();
+    case kFileSize: return NumberText(buf, record.size, node.thousands);
+    case kFileKSize: {
+      if (record.size < kKiloSizeFrom) return NumberText(buf, record.size, node.thousands);
+      std::string_view digits = NumberText(buf, record.size / 1024, node.thousands);
+      buf.chars[ValueBuffer::kDigitsEnd] = 'K';
+      return std::string_view(digits.data(), digits.size() + 1);
+    }
+    case kFileDate: {
+      char* p = TwoDigits(buf.chars, record.day);
+      *p++ = '-';
+      p = TwoDigits(p, record.month);
+      *p++ = '-';
+      p = TwoDigits(p, record.year);
+      return std::string_view(buf.chars, static_cast<size_t>(p - buf.chars));
+    }
+    case kFileDlc: return NumberText(buf, record.downloads, false);
+    case kNew: return values.list ? AgeMark(*values.list, record.flags) : std::string_view();
     case kFileDesc: {
       std::string_view first = FirstLine(record);
-      if (IsIgnoredDescription(values.desc_ignore, first)) return std::string();
-      return std::string(first);
+      if (IsIgnoredDescription(values.desc_ignore, first)) return std::string_view();
+      return first;
     }
-    default: return std::string();
+    default: return std::string_view();
   }
 }
 
-std::string TotalValue(const ListTotals& totals, const TemplateNode& node) {
+std::string_view TotalValue(ValueBuffer& buf, const ListTotals& totals,
+                            const TemplateNode& node) {
   switch (node.token) {
-    case kTotalAreas: return Number(totals.areas, node.thousands);
-    case kTotalFiles: return Number(totals.files, node.thousands);
-    case kTotalNewFiles: return Number(totals.new_files, node.thousands);
-    case kTotalOffFiles: return Number(totals.offline, node.thousands);
-    case kTotalSize: return Number(totals.bytes, node.thousands);
-    case kTotalKSize: return Number(totals.bytes / 1024, node.thousands);
-    case kTotalMSize: return Number(totals.bytes / 1048576, node.thousands);
-    case kTotaNewSize: return Number(totals.new_bytes, node.thousands);
-    case kTotalNewKSize: return Number(totals.new_bytes / 1024, node.thousands);
-    case kTotalNewMSize: return Number(totals.new_bytes / 1048576, node.thousands);
-    default: return std::string();
+    case kTotalAreas: return NumberText(buf, totals.areas, node.thousands);
+    case kTotalFiles: return NumberText(buf, totals.files, node.thousands);
+    case kTotalNewFiles: return NumberText(buf, totals.new_files, node.thousands);
+    case kTotalOffFiles: return NumberText(buf, totals.offline, node.thousands);
+    case kTotalSize: return NumberText(buf, totals.bytes, node.thousands);
+    case kTotalKSize: return NumberText(buf, totals.bytes / 1024, node.thousands);
+    case kTotalMSize: return NumberText(buf, totals.bytes / 1048576, node.thousands);
+    case kTotaNewSize: return NumberText(buf, totals.new_bytes, node.thousands);
+    case kTotalNewKSize: return NumberText(buf, totals.new_bytes / 1024, node.thousands);
+    case kTotalNewMSize: return NumberText(buf, totals.new_bytes / 1048576, node.thousands);
+    default: return std::string_view();
   }
 }
 
@@ -125,15 +157,154 @@ bool IsOfflineRecord(const FileRecord* record) {
   return record != nullptr && (record->flags & RecOffline) != 0;
 }
 
-// A fill character of 0 ends the field there, as it did in the C strings
-// the fields were built in.
-std::string Fit(std::string_view text, size_t width, Justify justify, char fill) {
-  std::string field = JustifyField(text, width, justify, fill);
-  if (fill == '\0') field.resize(std::min(field.size(), field.find('\0')));
-  return field;
+// The value of the node's token, in BUF or in the text it comes from.
+std::string_view TokenValue(ValueBuffer& buf, const TemplateValues& values, const FileArea* area,
+                            const FileRecord* record, const TemplateNode& node) {
+  TemplateToken token = node.token;
+  if (IsAreaToken(token)) return area ? AreaValue(buf, *area, node) : std::string_view();
+  if (IsRecordToken(token)) {
+    return record ? RecordValue(buf, values, *record, node) : std::string_view();
+  }
+  if (IsTotalToken(token)) {
+    static const ListTotals kNoTotals;
+    return TotalValue(buf, values.totals ? *values.totals : kNoTotals, node);
+  }
+  switch (token) {
+    case kUserName: return values.list ? std::string_view(values.list->user_name) : "";
+    case kSystemName: return values.list ? std::string_view(values.list->system_name) : "";
+    case kPrgVersion: return values.program_version;
+    case kTime: {
+      LocalTime now = values.platform.Now();
+      int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d:%02d:%02d", now.hour, now.minute,
+                            now.second);
+      return Printed(buf, n);
+    }
+    case kDate: {
+      LocalTime now = values.platform.Now();
+      std::string month(MonthAbbrev(now.month));
+      int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d-%3s-%04d", now.day,
+                            month.c_str(), now.year);
+      return Printed(buf, n);
+    }
+    case kDay:
+    case kIFile:
+    case kBlockSize:
+    case kBlockFiles:
+    case kBlockBegin:
+    case kBlockEnd:
+      return NotImplemented(token);
+    default:
+      return std::string_view();
+  }
+}
+
+// Writes TEXT fitted as JustifyField fits it, without building the field. A
+// fill character of 0 ends the field there, as it did in the C strings the
+// fields were built in.
+void WriteField(TemplateSink& out, std::string_view text, size_t width, Justify justify,
+                char fill) {
+  if (width == 0) justify = Justify::kNone;
+  size_t n = std::min(text.size(), width);
+  size_t left = 0;
+  size_t right = 0;
+  switch (justify) {
+    case Justify::kLeft:
+      text = text.substr(0, n);
+      right = width - n;
+      break;
+    case Justify::kRight:
+      left = width - n;
+      text = text.substr(0, n);
+      break;
+    case Justify::kCentre:
+      left = (width - n) / 2;
+      text = text.substr(0, n);
+      right = width - n - left;
+      break;
+    case Justify::kNone:
+      break;
+    default:
+      return;
+  }
+  if (fill == '\0') {
+    if (left > 0) return;
+    out.Write(text.substr(0, text.find('\0')));
+    return;
+  }
+  if (left > 0) out.WriteFill(fill, left);
+  out.Write(text);
+  if (right > 0) out.WriteFill(fill, right);
 }
 
 }  // namespace
+
+void TemplateSink::WriteFill(char fill, size_t count) {
+  char chunk[256];
+  std::fill_n(chunk, std::min(count, sizeof chunk), fill);
+  while (count > 0) {
+    size_t n = std::min(count, sizeof chunk);
+    Write(std::string_view(chunk, n));
+    count -= n;
+  }
+}
+
+TextWriterSink::TextWriterSink(TextWriter& writer) : writer_(writer) {}
+
+void TextWriterSink::Reserve(size_t n) {
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kCapacity);
+  if (used_ + n > kCapacity) Spill();
+}
+
+void TextWriterSink::Write(std::string_view text) {
+  if (!ok_ || text.empty()) return;
+  while (!text.empty()) {
+    // At worst every character is a line end and takes two bytes.
+    size_t n = std::min(text.size(), kCapacity / 2);
+    Reserve(2 * n);
+    if (!ok_) return;
+    char* out = buffer_.get() + used_;
+    const char* p = text.data();
+    const char* end = p + n;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      const char* stop = lf ? lf : end;
+      std::memcpy(out, p, static_cast<size_t>(stop - p));
+      out += stop - p;
+      if (!lf) break;
+      *out++ = '\r';
+      *out++ = '\n';
+      p = lf + 1;
+    }
+    used_ = static_cast<size_t>(out - buffer_.get());
+    text.remove_prefix(n);
+  }
+}
+
+void TextWriterSink::WriteFill(char fill, size_t count) {
+  if (fill == '\n') {
+    TemplateSink::WriteFill(fill, count);
+    return;
+  }
+  while (ok_ && count > 0) {
+    size_t n = std::min(count, kCapacity);
+    Reserve(n);
+    if (!ok_) return;
+    std::fill_n(buffer_.get() + used_, n, fill);
+    used_ += n;
+    count -= n;
+  }
+}
+
+void TextWriterSink::Spill() {
+  // The text is in text mode already: it goes to the file, past the writer.
+  if (ok_ && used_ > 0) ok_ = writer_.file().Write(std::string_view(buffer_.get(), used_));
+  used_ = 0;
+}
+
+bool TextWriterSink::Flush() {
+  Spill();
+  return ok_;
+}
 
 std::string ProgramVersionText(std::string_view banner_name) {
   return std::string(banner_name) + " " + kVersion;
@@ -159,36 +330,8 @@ bool IsIgnoredDescription(std::span<const std::string> desc_ignore, std::string_
 
 std::string FormatTokenValue(const TemplateValues& values, const FileArea* area,
                              const FileRecord* record, const TemplateNode& node) {
-  TemplateToken token = node.token;
-  if (IsAreaToken(token)) return area ? AreaValue(*area, node) : std::string();
-  if (IsRecordToken(token)) return record ? RecordValue(values, *record, node) : std::string();
-  if (IsTotalToken(token)) return TotalValue(values.totals ? *values.totals : ListTotals{}, node);
-  char text[64];
-  switch (token) {
-    case kUserName: return values.list ? values.list->user_name : std::string();
-    case kSystemName: return values.list ? values.list->system_name : std::string();
-    case kPrgVersion: return values.program_version;
-    case kTime: {
-      LocalTime now = values.platform.Now();
-      std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour, now.minute, now.second);
-      return text;
-    }
-    case kDate: {
-      LocalTime now = values.platform.Now();
-      std::string month(MonthAbbrev(now.month));
-      std::snprintf(text, sizeof text, "%02d-%3s-%04d", now.day, month.c_str(), now.year);
-      return text;
-    }
-    case kDay:
-    case kIFile:
-    case kBlockSize:
-    case kBlockFiles:
-    case kBlockBegin:
-    case kBlockEnd:
-      return NotImplemented(token);
-    default:
-      return std::string();
-  }
+  ValueBuffer buf;
+  return std::string(TokenValue(buf, values, area, record, node));
 }
 
 std::string JustifyField(std::string_view text, size_t width, Justify justify, char fill) {
@@ -223,8 +366,9 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
   char fill = ' ';
   size_t offline_width = 0;
   bool adjusting = false;
-  std::string group;
+  StringSink group;
   bool offline = IsOfflineRecord(record);
+  ValueBuffer buf;
 
   for (const TemplateNode& node : nodes) {
     lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
@@ -245,8 +389,8 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
         if (!offline) break;
         offline_width += node.text.size();
         std::string_view text = values.list ? std::string_view(values.list->offline) : "";
-        out.Write(Fit(text, offline_width, Justify::kRight, fill));
-        out.Write(Fit(" ", node.width, Justify::kLeft, fill));
+        WriteField(out, text, offline_width, Justify::kRight, fill);
+        WriteField(out, " ", node.width, Justify::kLeft, fill);
         continue;
       }
       case kLongFileDesc: {
@@ -254,7 +398,7 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
         bool ignored = IsIgnoredDescription(values.desc_ignore, FirstLine(*record));
         for (auto line = std::next(record->lines.begin()); line != record->lines.end(); ++line) {
           out.Write(node.text);
-          if (!ignored) out.Write(Fit(line->text, node.width, node.justify, fill));
+          if (!ignored) WriteField(out, line->text, node.width, node.justify, fill);
         }
         continue;
       }
@@ -264,8 +408,8 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
         adjusting = true;
         continue;
       case kAdjustEnd:
-        group += node.text;
-        out.Write(Fit(group, node.width, node.justify, fill));
+        group.Write(node.text);
+        WriteField(out, group.text(), node.width, node.justify, fill);
         adjusting = false;
         continue;
       case kWhitespace:
@@ -275,15 +419,10 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
       default:
         break;
     }
-    std::string field =
-        Fit(FormatTokenValue(values, area, record, node), node.width, node.justify, fill);
-    if (adjusting) {
-      group += node.text;
-      group += field;
-    } else {
-      out.Write(node.text);
-      out.Write(field);
-    }
+    TemplateSink& target = adjusting ? static_cast<TemplateSink&>(group) : out;
+    target.Write(node.text);
+    WriteField(target, TokenValue(buf, values, area, record, node), node.width, node.justify,
+               fill);
   }
 }
 
@@ -302,8 +441,9 @@ bool WriteTemplateFile(Platform& platform, std::string_view path, const Template
   TextWriter writer(std::move(file));
   TextWriterSink sink(writer);
   WriteTemplateParts(sink, values, area, record, parts);
+  bool flushed = sink.Flush();
   bool closed = writer.Close();
-  if (sink.ok() && closed) return true;
+  if (flushed && closed) return true;
   (void)platform.RemoveFile(path);
   return false;
 }

@@ -3,6 +3,7 @@
 // the file lists and the FILE_ID.DIZ files are written through here.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,29 +21,43 @@ class TemplateSink {
  public:
   virtual ~TemplateSink() = default;
   virtual void Write(std::string_view text) = 0;
+  // COUNT copies of FILL.
+  virtual void WriteFill(char fill, size_t count);
 };
 
 class StringSink : public TemplateSink {
  public:
   void Write(std::string_view text) override { text_.append(text); }
+  void WriteFill(char fill, size_t count) override { text_.append(count, fill); }
   const std::string& text() const { return text_; }
+  void clear() { text_.clear(); }
 
  private:
   std::string text_;
 };
 
-// Writes through a TextWriter (so '\n' becomes CR LF) and keeps the first
-// failure; nothing is written after it.
+// Writes through a TextWriter's file in text mode ('\n' becomes CR LF),
+// gathering the text in a large buffer so that the many small pieces of a
+// list cost no call each. Flush hands the rest to the file; it keeps the
+// first failure, and nothing is written after it.
 class TextWriterSink : public TemplateSink {
  public:
-  explicit TextWriterSink(TextWriter& writer) : writer_(writer) {}
-  void Write(std::string_view text) override {
-    if (ok_ && !text.empty()) ok_ = writer_.Write(text);
-  }
+  explicit TextWriterSink(TextWriter& writer);
+  void Write(std::string_view text) override;
+  void WriteFill(char fill, size_t count) override;
+  // Must be called before the writer is flushed or closed.
+  [[nodiscard]] bool Flush();
   bool ok() const { return ok_; }
 
  private:
+  static constexpr size_t kCapacity = size_t{1} << 20;
+  // Makes room for N more bytes.
+  void Reserve(size_t n);
+  void Spill();
+
   TextWriter& writer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   bool ok_ = true;
 };
 
