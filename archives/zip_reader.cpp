@@ -4,6 +4,7 @@
 
 #include "archives/zip_messages.h"
 #include "core/log.h"
+#include "core/memory_tally.h"
 
 namespace {
 
@@ -204,5 +205,5 @@ void ZipOutOfMemory() {
   lprintf(kModKorvex, kLevelMajor, "%s", kZipNoMemory);
   lprintf(kModKorvex, kLevelMajor, "%s", kZipExiting);
   if (Log* log = ActiveLog()) log->Close();
-  std::exit(EXIT_FAILURE);
+  std::exit(kExitOutOfMemory);
 }

@@ -115,7 +115,8 @@ bool KorvexServices::ScanUpdate(const std::vector<std::string>& area_names) {
   return !ctx.write_failed;
 }
 bool KorvexServices::WriteFilesBbs(size_t area) {
-  return ::WriteFilesBbs(platform_, *areas_.table()[area], config_);
+  // A list that could not be written must not look unchanged to the next run.
+  return WriteFilesBbsOrMarkStale(platform_, *areas_.table()[area], config_);
 }
 
 bool KorvexServices::AreaHasWriteBbs(size_t area) {
