@@ -12,27 +12,11 @@
 #include <vector>
 
 #include "core/text_file.h"
+#include "support/test_platform.h"
 #include "lists/template.h"
 #include "lists/template_engine.h"
 
 namespace {
-
-class BytesInput : public InputFile {
- public:
-  BytesInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  std::optional<size_t> Read(std::span<char> buffer) override {
-    size_t n = std::min(buffer.size(), size_ - pos_);
-    if (n > 0) std::memcpy(buffer.data(), data_ + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  std::optional<uint64_t> Size() override { return size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 // Only the clock is used by the engine.
 class ClockPlatform : public Platform {
@@ -122,7 +106,8 @@ std::string Render(const TemplateValues& values, const FileArea* area, const Fil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
-  TextReader reader(std::make_unique<BytesInput>(data, size));
+  TextReader reader(std::make_unique<MemoryInputFile>(
+      std::string(reinterpret_cast<const char*>(data), size)));
   std::optional<TemplateParts> parts = ParseTemplate(reader);
   if (!parts) __builtin_trap();
 
