@@ -157,11 +157,14 @@ void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
 uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
   FileRecords found;
+  const bool trace = LogWants(kModReadFile, kLevelTrace);
   for (const DirEntry& entry : area.dir_entries) {
-    lprintf(kModReadFile, kLevelTrace, kAnaEntry, entry.name.c_str());
-    lprintf(kModReadFile, kLevelTrace, kAnaEntryTime, entry.write_time);
-    lprintf(kModReadFile, kLevelTrace, kAnaEntryDate, entry.write_date);
-    lprintf(kModReadFile, kLevelTrace, kAnaEntrySize, entry.size);
+    if (trace) {
+      lprintf(kModReadFile, kLevelTrace, kAnaEntry, entry.name.c_str());
+      lprintf(kModReadFile, kLevelTrace, kAnaEntryTime, entry.write_time);
+      lprintf(kModReadFile, kLevelTrace, kAnaEntryDate, entry.write_date);
+      lprintf(kModReadFile, kLevelTrace, kAnaEntrySize, entry.size);
+    }
     if (IsIgnoredFile(ctx.config, entry.name)) {
       lprintf(kModReadFile, kLevelTrace, kAnaIgnored, entry.name.c_str());
       continue;
