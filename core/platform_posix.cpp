@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -410,6 +411,41 @@ bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Mapped pages come straight from the page cache: no copy, and the faults
+// are taken in one go.
+class MappedWholeFile : public WholeFile {
+ public:
+  MappedWholeFile(void* data, size_t size) : data_(data), size_(size) {}
+  ~MappedWholeFile() override { munmap(data_, size_); }
+  std::string_view bytes() const override {
+    return std::string_view(static_cast<const char*>(data_), size_);
+  }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
+  const std::string host = MapToHostPath(path);
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  void* data = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                fd, 0);
+  }
+  close(fd);
+  // Empty and special files are read the ordinary way.
+  if (data == MAP_FAILED) return Platform::OpenWholeFile(path);
+  return std::make_unique<MappedWholeFile>(data, static_cast<size_t>(st.st_size));
 }
 
 void LocalTimeCache::CheckZone() {

@@ -57,6 +57,7 @@ class PosixPlatform : public Platform {
   bool RenameFile(std::string_view from, std::string_view to) override;
   bool LinkOrCopy(std::string_view from, std::string_view to) override;
   std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;
+  std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path) override;
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;

@@ -370,6 +370,31 @@ TEST_F(PlatformPosixTest, ListingDatesAgreeWithLocalTimeAcrossZoneChanges) {
   tzset();
 }
 
+TEST_F(PlatformPosixTest, WholeFileGivesEveryByte) {
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  WriteHostFile(P("Big.DB"), big);
+  WriteHostFile(P("empty"), "");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::optional<std::string> bytes;
+  };
+  const Case cases[] = {
+      {"mapped, by any case", Dos(P("big.db")), big},
+      {"empty", P("empty"), std::string()},
+      {"missing", P("nothing"), std::nullopt},
+      {"directory", root_, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<WholeFile> file = platform_.OpenWholeFile(c.path);
+    ASSERT_EQ(file != nullptr, c.bytes.has_value()) << c.name;
+    if (file) {
+      EXPECT_EQ(file->bytes(), *c.bytes) << c.name;
+    }
+  }
+}
+
 TEST_F(PlatformPosixTest, FileTimeRoundTrip) {
   WriteHostFile(P("Stamp.Zip"), "x");
   const DosDateTime when = PackDosDateTime({2021, 3, 4, 10, 20, 30});
