@@ -107,9 +107,20 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
       area.list_time = when->time;
     }
   }
-  std::string key = FoldedKey(area.download_path);
+  // Compared in place: a thousand areas make a million comparisons.
+  const std::string_view key = area.download_path;
+  auto same_path = [key](std::string_view other) {
+    if (other.size() != key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+      char a = key[i], b = other[i];
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+      if (a != b) return false;
+    }
+    return true;
+  };
   for (StoredArea& stored : *ctx.database) {
-    if (FoldedKey(stored.download_path) != key) continue;
+    if (!same_path(stored.download_path)) continue;
     if (stored.dir_signature == area.dir_signature && stored.list_size == area.list_size &&
         stored.list_date == area.list_date && stored.list_time == area.list_time) {
       return &stored;
@@ -157,11 +168,14 @@ void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
 uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
   FileRecords found;
+  const bool trace = LogWants(kModReadFile, kLevelTrace);
   for (const DirEntry& entry : area.dir_entries) {
-    lprintf(kModReadFile, kLevelTrace, kAnaEntry, entry.name.c_str());
-    lprintf(kModReadFile, kLevelTrace, kAnaEntryTime, entry.write_time);
-    lprintf(kModReadFile, kLevelTrace, kAnaEntryDate, entry.write_date);
-    lprintf(kModReadFile, kLevelTrace, kAnaEntrySize, entry.size);
+    if (trace) {
+      lprintf(kModReadFile, kLevelTrace, kAnaEntry, entry.name.c_str());
+      lprintf(kModReadFile, kLevelTrace, kAnaEntryTime, entry.write_time);
+      lprintf(kModReadFile, kLevelTrace, kAnaEntryDate, entry.write_date);
+      lprintf(kModReadFile, kLevelTrace, kAnaEntrySize, entry.size);
+    }
     if (IsIgnoredFile(ctx.config, entry.name)) {
       lprintf(kModReadFile, kLevelTrace, kAnaIgnored, entry.name.c_str());
       continue;

@@ -183,7 +183,7 @@ std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally
 
 StoredAreas LoadFileDatabase(Platform& platform, std::string_view path, MemoryTally& tally) {
   const std::string name(path);
-  std::optional<std::string> bytes = ReadWholeFile(platform, path);
+  std::unique_ptr<WholeFile> bytes = platform.OpenWholeFile(path);
   if (!bytes) {
     if (platform.FileExists(path)) {
       lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(),
@@ -192,7 +192,7 @@ StoredAreas LoadFileDatabase(Platform& platform, std::string_view path, MemoryTa
     return {};
   }
   FileDatabaseDamage damage = FileDatabaseDamage::kNone;
-  std::optional<StoredAreas> stored = ParseFileDatabase(*bytes, tally, &damage);
+  std::optional<StoredAreas> stored = ParseFileDatabase(bytes->bytes(), tally, &damage);
   if (!stored) {
     const char* why = damage == FileDatabaseDamage::kBadName    ? kFileDatabaseBadName
                       : damage == FileDatabaseDamage::kTrailing ? kFileDatabaseTrailing

@@ -124,6 +124,19 @@ void Log::VPrint(int module, int level, const char* format, va_list args) {
   }
 }
 
+bool Log::Wants(int module, int level) const {
+  if (level < 0 || level >= static_cast<int>(kLevelStyles.size())) return true;
+  if (module < 0 || module >= kLogModuleCount) return false;
+  const LogSwitches& sw = switches_[static_cast<size_t>(module)];
+  return (sw[static_cast<size_t>(level)] != 0 && file_ != nullptr) ||
+         sw[8 + static_cast<size_t>(level)] != 0;
+}
+
+bool LogWants(int module, int level) {
+  const Log* log = g_active_log;
+  return log != nullptr && log->Wants(module, level);
+}
+
 Log* ActiveLog() { return g_active_log; }
 void SetActiveLog(Log* log) { g_active_log = log; }
 

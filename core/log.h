@@ -61,6 +61,8 @@ class Log {
   void SetLogWindow(LogWindowSink sink) { log_window_ = std::move(sink); }
 
   void VPrint(int module, int level, const char* format, va_list args);
+  // Whether a line of this module and level would reach the file or the screen.
+  bool Wants(int module, int level) const;
 
  private:
   Platform& platform_;
@@ -74,5 +76,10 @@ class Log {
 // The log that lprintf writes to; none means lprintf drops everything.
 Log* ActiveLog();
 void SetActiveLog(Log* log);
+
+// False when lprintf(module, level, ...) would write nothing: callers in hot
+// loops skip building its arguments. Levels out of range answer true, since
+// lprintf reports them.
+bool LogWants(int module, int level);
 
 [[gnu::format(printf, 3, 4)]] void lprintf(int module, int level, const char* format, ...);

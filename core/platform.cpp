@@ -41,6 +41,25 @@ LocalTime UnpackDosDateTime(DosDateTime packed) {
   return t;
 }
 
+namespace {
+
+class ReadWholeFileBytes : public WholeFile {
+ public:
+  explicit ReadWholeFileBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::string_view bytes() const override { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<WholeFile> Platform::OpenWholeFile(std::string_view path) {
+  std::optional<std::string> bytes = ReadWholeFile(*this, path);
+  if (!bytes) return nullptr;
+  return std::make_unique<ReadWholeFileBytes>(std::move(*bytes));
+}
+
 std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view path) {
   std::unique_ptr<InputFile> file = platform.OpenRead(path);
   if (!file) return std::nullopt;

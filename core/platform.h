@@ -85,6 +85,13 @@ class FileLock {
 
 enum class LockFailure { kNone, kBusy, kCannotOpen };
 
+// A whole file's bytes, read or mapped; valid while the object lives.
+class WholeFile {
+ public:
+  virtual ~WholeFile() = default;
+  virtual std::string_view bytes() const = 0;
+};
+
 struct Platform {
   virtual ~Platform() = default;
 
@@ -106,6 +113,10 @@ struct Platform {
   // waiting. Null when another process holds it (kBusy) or the file cannot
   // be opened (kCannotOpen); FAILURE says which.
   virtual std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) = 0;
+
+  // A whole file for parsing in one piece; null when it cannot be opened or
+  // read. This one reads it into memory; a platform may map it instead.
+  virtual std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path);
 
   // Regular files only, no names starting with '.', in ascending order of
   // the case-folded name; nullopt when the directory cannot be listed.

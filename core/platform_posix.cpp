@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,50 @@ LocalTime ToLocalTime(time_t when) {
 }
 
 DosDateTime PackedMtime(const struct stat& st) { return PackDosDateTime(ToLocalTime(st.st_mtime)); }
+
+// Days since 1970-01-01 to a proleptic Gregorian date.
+void CivilFromDays(int64_t days, LocalTime& t) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  t.year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  t.month = static_cast<int>(month);
+  t.day = static_cast<int>(day);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+
+LocalTime ByOffset(time_t when, int64_t offset) {
+  const int64_t local = static_cast<int64_t>(when) + offset;
+  const int64_t days = FloorDiv(local, 86400);
+  const int64_t rest = local - days * 86400;
+  LocalTime t;
+  CivilFromDays(days, t);
+  t.hour = static_cast<int>(rest / 3600);
+  t.minute = static_cast<int>(rest / 60 % 60);
+  t.second = static_cast<int>(rest % 60);
+  return t;
+}
+
+bool SameTime(const LocalTime& a, const LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
+         a.minute == b.minute && a.second == b.second;
+}
+
+// The offset by which `when` converts, when plain arithmetic with it gives
+// what localtime_r gives.
+std::optional<int64_t> PlainOffset(time_t when) {
+  struct tm tm;
+  if (!localtime_r(&when, &tm)) return std::nullopt;
+  const int64_t offset = tm.tm_gmtoff;
+  if (!SameTime(ByOffset(when, offset), ToLocalTime(when))) return std::nullopt;
+  return offset;
+}
 
 class PosixInputFile : public InputFile {
  public:
@@ -368,6 +413,74 @@ bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
   return true;
 }
 
+namespace {
+
+// Mapped pages come straight from the page cache: no copy, and the faults
+// are taken in one go.
+class MappedWholeFile : public WholeFile {
+ public:
+  MappedWholeFile(void* data, size_t size) : data_(data), size_(size) {}
+  ~MappedWholeFile() override { munmap(data_, size_); }
+  std::string_view bytes() const override {
+    return std::string_view(static_cast<const char*>(data_), size_);
+  }
+
+ private:
+  void* data_;
+  size_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
+  const std::string host = MapToHostPath(path);
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  void* data = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                fd, 0);
+  }
+  close(fd);
+  // Empty and special files are read the ordinary way.
+  if (data == MAP_FAILED) return Platform::OpenWholeFile(path);
+  return std::make_unique<MappedWholeFile>(data, static_cast<size_t>(st.st_size));
+}
+
+void LocalTimeCache::CheckZone() {
+  const char* tz = std::getenv("TZ");
+  if (zone_known_ && (tz != nullptr) == zone_set_ && (!tz || zone_ == tz)) return;
+  zone_known_ = true;
+  zone_set_ = tz != nullptr;
+  zone_ = tz ? tz : "";
+  slots_.fill(Slot{});
+}
+
+LocalTimeCache::Slot& LocalTimeCache::Lookup(int64_t hour) {
+  Slot& slot = slots_[static_cast<uint64_t>(hour) % slots_.size()];
+  if (slot.hour == hour) return slot;
+  slot.hour = hour;
+  slot.by_offset = false;
+  const int64_t first = hour * 3600;
+  if (first < std::numeric_limits<time_t>::min() ||
+      first > std::numeric_limits<time_t>::max() - 3599) {
+    return slot;
+  }
+  std::optional<int64_t> at_first = PlainOffset(static_cast<time_t>(first));
+  std::optional<int64_t> at_last = PlainOffset(static_cast<time_t>(first + 3599));
+  if (at_first && at_last && *at_first == *at_last) {
+    slot.offset = *at_first;
+    slot.by_offset = true;
+  }
+  return slot;
+}
+
+LocalTime LocalTimeCache::Convert(time_t when) {
+  const Slot& slot = Lookup(FloorDiv(static_cast<int64_t>(when), 3600));
+  return slot.by_offset ? ByOffset(when, slot.offset) : ToLocalTime(when);
+}
+
 std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_view dir) {
   std::string host = MapToHostPath(dir);
   int dir_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -377,6 +490,7 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     close(dir_fd);
     return std::nullopt;
   }
+  local_times_.CheckZone();
   // Every name is folded once, and the sort moves indices, not entries.
   std::vector<DirEntry> found;
   std::vector<std::string> folded;
@@ -389,7 +503,7 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     DirEntry& entry = found.emplace_back();
     entry.name = e->d_name;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
-    DosDateTime when = PackedMtime(st);
+    DosDateTime when = PackDosDateTime(local_times_.Convert(st.st_mtime));
     entry.write_date = when.date;
     entry.write_time = when.time;
     entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);

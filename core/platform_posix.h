@@ -1,7 +1,10 @@
 #pragma once
 // The real platform: POSIX calls, board paths mapped to host paths.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,32 @@
 // takes the name of an existing case variant when there is one. A relative
 // path stays relative to the current directory.
 std::string MapToHostPath(std::string_view board_path);
+
+// Local time of a file's modification time through a UTC offset cached per
+// hour: an hour whose first and last second both convert by plain
+// arithmetic with the same offset has no change of offset inside it (zone
+// changes are hours apart). Other hours, and leap-second zones, go through
+// localtime_r every time. The cache is dropped when TZ changes.
+class LocalTimeCache {
+ public:
+  LocalTime Convert(time_t when);
+
+ private:
+  struct Slot {
+    int64_t hour = INT64_MIN;
+    int64_t offset = 0;
+    bool by_offset = false;
+  };
+  void CheckZone();
+  Slot& Lookup(int64_t hour);
+
+  std::array<Slot, 16384> slots_{};
+  std::string zone_;
+  bool zone_set_ = false;
+  bool zone_known_ = false;
+
+  friend class PosixPlatform;
+};
 
 class PosixPlatform : public Platform {
  public:
@@ -28,6 +57,7 @@ class PosixPlatform : public Platform {
   bool RenameFile(std::string_view from, std::string_view to) override;
   bool LinkOrCopy(std::string_view from, std::string_view to) override;
   std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;
+  std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path) override;
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
@@ -45,4 +75,5 @@ class PosixPlatform : public Platform {
 
  private:
   std::chrono::steady_clock::time_point start_;
+  LocalTimeCache local_times_;
 };

@@ -369,10 +369,13 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
   StringSink group;
   bool offline = IsOfflineRecord(record);
   ValueBuffer buf;
+  const bool trace = LogWants(kModReadTpl, kLevelTrace);
 
   for (const TemplateNode& node : nodes) {
-    lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
-            TemplateTokenName(node.token));
+    if (trace) {
+      lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
+              TemplateTokenName(node.token));
+    }
     switch (node.token) {
       case kNone:
       case kBegin:

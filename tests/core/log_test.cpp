@@ -85,6 +85,40 @@ TEST_F(LogTest, FileAndScreenSwitchesAreSeparate) {
   EXPECT_EQ(platform_.stdout_text(), "! shutdown\n");
 }
 
+// LogWants must agree with what lprintf writes: callers skip lines on it.
+TEST_F(LogTest, WantsAnswersWhetherALineGoesAnywhere) {
+  LogSwitchTable t{};
+  t[kModKorvex][3] = 1;       // file only
+  t[kModKorvex][8 + 0] = 1;   // screen only
+  log_.SetSwitches(t);
+  struct Row {
+    const char* name;
+    bool open;
+    int module;
+    int level;
+    bool wanted;
+  };
+  const Row rows[] = {
+      {"file switch, log open", true, kModKorvex, kLevelProgress, true},
+      {"file switch, log closed", false, kModKorvex, kLevelProgress, false},
+      {"screen switch, log closed", false, kModKorvex, kLevelMajor, true},
+      {"no switch", true, kModKorvex, kLevelTrace, false},
+      {"other module", true, kModWriteLst, kLevelProgress, false},
+      {"bad module", true, kLogModuleCount, kLevelProgress, false},
+      {"bad level is reported", true, kModKorvex, 6, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.open) {
+      ASSERT_TRUE(log_.Open("korvex.log"));
+    }
+    EXPECT_EQ(LogWants(row.module, row.level), row.wanted);
+    log_.Close();
+  }
+  SetActiveLog(nullptr);
+  EXPECT_FALSE(LogWants(kModKorvex, kLevelMajor));
+}
+
 TEST_F(LogTest, ScreenEchoWorksWithoutFileAndMarksEveryLevel) {
   log_.SetSwitches(AllOn(kModWriteLst, false, true));
   for (int level = 0; level < 6; ++level) lprintf(kModWriteLst, level, "L%d", level);

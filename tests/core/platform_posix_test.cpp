@@ -323,6 +323,78 @@ TEST_F(PlatformPosixTest, ListingTimesSizesAndAttributes) {
   }
 }
 
+// The listing converts times through a cached offset per hour; it must date
+// every file as localtime does, also next to a change of offset.
+TEST_F(PlatformPosixTest, ListingDatesAgreeWithLocalTimeAcrossZoneChanges) {
+  struct Zone {
+    const char* name;
+    const char* tz;
+    time_t change;  // a change of offset in the zone, UTC
+  };
+  const Zone zones[] = {
+      {"UTC", "UTC0", 1774746000},
+      {"summer time on the hour", "CET-1CEST,M3.5.0,M10.5.0/3", 1774746000},  // 2026-03-29 01:00
+      {"back to winter time", "CET-1CEST,M3.5.0,M10.5.0/3", 1792890000},    // 2026-10-25 01:00
+      {"change on the half hour", "NST3:30NDT,M3.2.0,M11.1.0", 1772947800},  // 2026-03-08 05:30
+      {"half-hour zone", "IST-5:30", 1774746000},
+  };
+  const long offsets[] = {-86400, -3601, -3600, -1801, -1, 0, 1, 59, 1799, 3599, 3600, 7200};
+  std::optional<std::string> saved;
+  if (const char* v = getenv("TZ")) saved = v;
+  for (const Zone& zone : zones) {
+    SCOPED_TRACE(zone.name);
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    fs::remove_all(P("d"));
+    fs::create_directories(P("d"));
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+      const std::string name = P("d/f" + std::to_string(i));
+      WriteHostFile(name, "x");
+      SetMtime(name, zone.change + offsets[i]);
+    }
+    auto listing = platform_.ListDirectory(P("d"));
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->size(), std::size(offsets));
+    for (const DirEntry& e : *listing) {
+      std::optional<DosDateTime> direct = platform_.GetFileTime(P("d/" + e.name));
+      ASSERT_TRUE(direct);
+      EXPECT_EQ(e.write_date, direct->date) << e.name;
+      EXPECT_EQ(e.write_time, direct->time) << e.name;
+    }
+  }
+  if (saved) {
+    setenv("TZ", saved->c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST_F(PlatformPosixTest, WholeFileGivesEveryByte) {
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+  WriteHostFile(P("Big.DB"), big);
+  WriteHostFile(P("empty"), "");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::optional<std::string> bytes;
+  };
+  const Case cases[] = {
+      {"mapped, by any case", Dos(P("big.db")), big},
+      {"empty", P("empty"), std::string()},
+      {"missing", P("nothing"), std::nullopt},
+      {"directory", root_, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<WholeFile> file = platform_.OpenWholeFile(c.path);
+    ASSERT_EQ(file != nullptr, c.bytes.has_value()) << c.name;
+    if (file) {
+      EXPECT_EQ(file->bytes(), *c.bytes) << c.name;
+    }
+  }
+}
+
 TEST_F(PlatformPosixTest, FileTimeRoundTrip) {
   WriteHostFile(P("Stamp.Zip"), "x");
   const DosDateTime when = PackDosDateTime({2021, 3, 4, 10, 20, 30});
