@@ -39,7 +39,8 @@ class TemplateRow {
  public:
   TemplateRow() : text_(ScreenBuffer::kCols, ' ') {}
   TemplateRow& At(int col, std::string_view text) {
-    text_.replace(static_cast<size_t>(col), text.size(), text);
+    // Texts of the template always fit their row.
+    std::copy(text.begin(), text.end(), text_.begin() + col);
     return *this;
   }
   TemplateRow& At(int col, uint8_t ch) { return Run(col, col, ch); }
