@@ -43,14 +43,14 @@ inline int LevelOfMark(char mark) {
   return -1;
 }
 
-// Levels 0-4 of every module go to korvex.log; trace (5) would log a line
-// per template node.
+// Levels below LEVELS of every module go to korvex.log; by default not trace
+// (5), which would log a line per template node.
 class LoggedTest : public ::testing::Test {
  protected:
-  LoggedTest() : console_(platform_, false), log_(platform_, console_) {
+  explicit LoggedTest(int levels = 5) : console_(platform_, false), log_(platform_, console_) {
     LogSwitchTable all{};
     for (auto& module : all) {
-      for (int level = 0; level < 5; ++level) module[level] = 1;
+      for (int level = 0; level < levels; ++level) module[level] = 1;
     }
     log_.SetSwitches(all);
     EXPECT_TRUE(log_.Open("korvex.log"));

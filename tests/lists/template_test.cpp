@@ -11,6 +11,7 @@
 #include "core/console.h"
 #include "core/log.h"
 #include "core/text_file.h"
+#include "lists/list_test_support.h"
 #include "support/fake_platform.h"
 
 void PrintTo(const TemplateNode& node, std::ostream* os) {
@@ -27,65 +28,17 @@ namespace {
 
 using enum TemplateToken;
 using J = Justify;
+using list_test::LogLine;
 
 TemplateNode Node(std::string text, TemplateToken token = kNone, int width = 0,
                   Justify justify = J::kLeft, bool thousands = false) {
   return TemplateNode{std::move(text), token, static_cast<uint8_t>(width), justify, thousands};
 }
 
-struct LogLine {
-  int module;
-  int level;
-  std::string text;
-  bool operator==(const LogLine&) const = default;
-};
-
-void PrintTo(const LogLine& line, std::ostream* os) {
-  *os << "{" << line.module << ", " << line.level << ", \"" << line.text << "\"}";
-}
-
-int LevelOfMark(char mark) {
-  switch (mark) {
-    case '!': return 0;
-    case '\xFB': return 1;
-    case '-': return 2;
-    case '\x04': return 3;
-    case '+': return 4;
-    case 'x': return 5;
-  }
-  return -1;
-}
-
 // Every module and level goes to the log file, which the tests read back.
-class TemplateTestBase : public ::testing::Test {
+class TemplateTestBase : public list_test::LoggedTest {
  protected:
-  TemplateTestBase() : console_(platform_, false), log_(platform_, console_) {
-    LogSwitchTable all{};
-    for (auto& module : all) {
-      for (int level = 0; level < 6; ++level) module[level] = 1;
-    }
-    log_.SetSwitches(all);
-    EXPECT_TRUE(log_.Open("korvex.log"));
-    SetActiveLog(&log_);
-  }
-  ~TemplateTestBase() override { SetActiveLog(nullptr); }
-
-  // The log's lines after the frame, without their prefix.
-  std::vector<LogLine> LogLines() {
-    std::vector<LogLine> out;
-    std::string text = platform_.Content("korvex.log").value_or("");
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() >= 23 && line.compare(18, 3, "KVX") == 0) {
-        out.push_back({line[21] - '0', LevelOfMark(line[0]), line.substr(23)});
-      }
-    }
-    return out;
-  }
+  TemplateTestBase() : LoggedTest(6) {}
 
   // Reads CONTENT as the template file T.TPL.
   TemplateParts Read(const std::string& content) {
@@ -104,10 +57,6 @@ class TemplateTestBase : public ::testing::Test {
     lines.erase(lines.begin());
     return lines;
   }
-
-  FakePlatform platform_;
-  Console console_;
-  Log log_;
 };
 
 // --- every token with its argument form ---
