@@ -70,11 +70,7 @@ class ArchiveDescriptionTest : public ::testing::Test {
       return 0;
     });
   }
-  Texts Lines() {
-    Texts out;
-    for (const RecordedCommand& c : platform_.commands()) out.push_back(c.line);
-    return out;
-  }
+  Texts Lines() { return archive_test::CommandLines(platform_); }
 
   archive_test::LoggedPlatform logged_;
   FakePlatform& platform_ = logged_.platform;

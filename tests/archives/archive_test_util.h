@@ -18,6 +18,13 @@ namespace archive_test {
 
 using Texts = std::vector<std::string>;
 
+// The command lines the fake platform was asked to run, in order.
+inline Texts CommandLines(const FakePlatform& platform) {
+  Texts out;
+  for (const RecordedCommand& c : platform.commands()) out.push_back(c.line);
+  return out;
+}
+
 inline MacroString Macro(std::string text) {
   MacroString ms;
   ms.text = std::move(text);

@@ -79,11 +79,7 @@ class ArchiveSourcesTest : public ::testing::Test {
     }
     return out;
   }
-  Texts Lines() {
-    Texts out;
-    for (const RecordedCommand& c : platform_.commands()) out.push_back(c.line);
-    return out;
-  }
+  Texts Lines() { return archive_test::CommandLines(platform_); }
 
   archive_test::LoggedPlatform logged_;
   FakePlatform& platform_ = logged_.platform;
