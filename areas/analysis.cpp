@@ -132,12 +132,12 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
 
 void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
   lprintf(kModReadFile, kLevelProgress, kAnaUsingDatabase);
-  area.records = std::move(stored.records);
-  stored.records.clear();
+  TakeStoredRecords(area, stored);
   area.type_flags = stored.type_flags;
   area.maint_flags = stored.maint_flags;
   if (!SortWanted(ctx, area)) return;
   lprintf(kModReadFile, kLevelDetail, kAnaSorting);
+  DecodeKeptRecords(area);
   SortRecords(area.records);
   if (!(ctx.config.options.flags2 & kOpt2DelayedBbs) && WriteWanted(ctx, area)) {
     WriteList(ctx, area);

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areas/file_record.h"
@@ -44,6 +45,11 @@ struct FileArea {
   int32_t listed = 0;
   std::list<DirEntry> dir_entries;  // newest listing entry first
   FileRecords records;
+  // A database hit's records, still as the database stores them, while
+  // nothing has needed them decoded (records is empty then).
+  std::string_view stored_records;
+  uint32_t stored_record_count = 0;
+  bool records_stored = false;
   // Neighbours in the level's definition list, and a division's first node.
   FileArea* prev = nullptr;
   FileArea* next = nullptr;

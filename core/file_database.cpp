@@ -71,6 +71,46 @@ void AppendRecordEntry(std::string& out, const FileRecord& record) {
   }
 }
 
+// Where the three references of a record block start.
+constexpr size_t kRecordReferencesAt = 81;
+
+bool AllZero(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c != 0) return false;
+  }
+  return true;
+}
+
+// Entries ParseFileDatabase has checked, so every field is there.
+FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
+  // The parse counted these records already.
+  MemoryTally uncounted;
+  FileRecords records;
+  ByteCursor in(bytes);
+  for (uint32_t r = 0; r < count; ++r) {
+    std::string_view rb = *in.Take(kStoredRecordBlockSize);
+    const uint32_t line_count = *in.Le32();
+    std::string_view name_field = rb.substr(0, kStoredNameField);
+    FileRecord& record = AppendRecord(records, uncounted);
+    // The terminator inside the 60 bytes keeps the name within 59.
+    (void)record.name.Set(name_field.substr(0, name_field.find('\0')));
+    record.size = ByteCursor::Le32At(rb, 60);
+    record.day_number = ByteCursor::Le32At(rb, 64);
+    record.write_time = ByteCursor::Le16At(rb, 68);
+    record.write_date = ByteCursor::Le16At(rb, 70);
+    record.downloads = ByteCursor::Le16At(rb, 72);
+    record.day = ByteCursor::Le16At(rb, 74);
+    record.month = ByteCursor::Le16At(rb, 76);
+    record.year = ByteCursor::Le16At(rb, 78);
+    record.flags = static_cast<uint8_t>(rb[80]);
+    for (uint32_t k = 0; k < line_count; ++k) {
+      const uint32_t length = *in.Le32();
+      AppendLine(record.lines, *in.Take(length), uncounted);
+    }
+  }
+  return records;
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -92,16 +132,26 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
-    AppendAreaBlock(buffer, area, Size32(area.records.size()));
+    const uint32_t count =
+        area.records_stored ? area.stored_record_count : Size32(area.records.size());
+    AppendAreaBlock(buffer, area, count);
     AppendLe32(buffer, Size32(area.download_path.size()));
     buffer.append(area.download_path);
-    for (const FileRecord& record : area.records) {
-      AppendRecordEntry(buffer, record);
-      if (buffer.size() >= kFlushAt) {
-        ok = file.Write(buffer);
-        buffer.clear();
-        if (!ok) break;
+    if (area.records_stored) {
+      buffer.append(area.stored_records);
+    } else {
+      for (const FileRecord& record : area.records) {
+        AppendRecordEntry(buffer, record);
+        if (buffer.size() >= kFlushAt) {
+          ok = file.Write(buffer);
+          buffer.clear();
+          if (!ok) break;
+        }
       }
+    }
+    if (ok && buffer.size() >= kFlushAt) {
+      ok = file.Write(buffer);
+      buffer.clear();
     }
   }
   if (ok) ok = file.Write(buffer);
@@ -146,6 +196,9 @@ std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally
     const uint32_t record_count = ByteCursor::Le32At(*block, 64);
     if (record_count > in.left() / kMinRecordEntry) return fail(FileDatabaseDamage::kTruncated);
 
+    // Only checked and counted: a hit's records are decoded when needed.
+    const size_t records_start = in.pos();
+    bool verbatim = true;
     for (uint32_t r = 0; r < record_count; ++r) {
       std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
       std::optional<uint32_t> line_count = in.Le32();
@@ -155,33 +208,55 @@ std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally
       std::string_view name_field = rb->substr(0, kStoredNameField);
       size_t name_end = name_field.find('\0');
       if (name_end == std::string_view::npos) return fail(FileDatabaseDamage::kBadName);
-      FileRecord& record = AppendRecord(area.records, counted);
-      // The terminator inside the 60 bytes keeps the name within 59.
-      (void)record.name.Set(name_field.substr(0, name_end));
-      record.size = ByteCursor::Le32At(*rb, 60);
-      record.day_number = ByteCursor::Le32At(*rb, 64);
-      record.write_time = ByteCursor::Le16At(*rb, 68);
-      record.write_date = ByteCursor::Le16At(*rb, 70);
-      record.downloads = ByteCursor::Le16At(*rb, 72);
-      record.day = ByteCursor::Le16At(*rb, 74);
-      record.month = ByteCursor::Le16At(*rb, 76);
-      record.year = ByteCursor::Le16At(*rb, 78);
-      record.flags = static_cast<uint8_t>((*rb)[80]);
+      // Our writer zeroes the name's padding and the references.
+      if (verbatim && (!AllZero(name_field.substr(name_end)) ||
+                       !AllZero(rb->substr(kRecordReferencesAt)))) {
+        verbatim = false;
+      }
+      counted.add(kFileRecordTally);
       for (uint32_t k = 0; k < *line_count; ++k) {
         std::optional<uint32_t> length = in.Le32();
         if (!length) return fail(FileDatabaseDamage::kTruncated);
-        std::optional<std::string_view> text = in.Take(*length);
-        if (!text) return fail(FileDatabaseDamage::kTruncated);
-        AppendLine(record.lines, *text, counted);
+        if (!in.Take(*length)) return fail(FileDatabaseDamage::kTruncated);
+        counted.add(*length);
       }
     }
+    area.record_bytes = bytes.substr(records_start, in.pos() - records_start);
+    area.record_count = record_count;
+    area.verbatim = verbatim;
   }
   if (in.left() != 0) return fail(FileDatabaseDamage::kTrailing);
   tally.add(counted.get());
   return stored;
 }
 
-StoredAreas LoadFileDatabase(Platform& platform, std::string_view path, MemoryTally& tally) {
+FileRecords DecodeStoredRecords(const StoredArea& stored) {
+  return DecodeRecordEntries(stored.record_bytes, stored.record_count);
+}
+
+void TakeStoredRecords(FileArea& area, StoredArea& stored) {
+  FreeRecords(area.records);
+  if (stored.verbatim) {
+    area.stored_records = stored.record_bytes;
+    area.stored_record_count = stored.record_count;
+    area.records_stored = true;
+  } else {
+    area.records = DecodeStoredRecords(stored);
+  }
+  stored.record_bytes = {};
+  stored.record_count = 0;
+  stored.verbatim = true;
+}
+
+void DecodeKeptRecords(FileArea& area) {
+  if (!area.records_stored) return;
+  area.records = DecodeRecordEntries(area.stored_records, area.stored_record_count);
+  area.stored_records = {};
+  area.stored_record_count = 0;
+  area.records_stored = false;
+}
+
+FileDatabase LoadFileDatabase(Platform& platform, std::string_view path, MemoryTally& tally) {
   const std::string name(path);
   std::unique_ptr<WholeFile> bytes = platform.OpenWholeFile(path);
   if (!bytes) {
@@ -200,7 +275,7 @@ StoredAreas LoadFileDatabase(Platform& platform, std::string_view path, MemoryTa
     lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(), why);
     return {};
   }
-  return std::move(*stored);
+  return FileDatabase{std::move(bytes), std::move(*stored)};
 }
 
 StoredArea* FindStoredArea(StoredAreas& stored, std::string_view download_path) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +39,32 @@ struct StoredArea {
   uint16_t list_time = 0;
   uint16_t type_flags = 0;
   uint16_t maint_flags = 0;
-  FileRecords records;
+  // The record entries, undecoded: `record_count` of them, checked whole.
+  // They point into the bytes the area was parsed from.
+  std::string_view record_bytes;
+  uint32_t record_count = 0;
+  // True when writing the decoded records gives record_bytes again.
+  bool verbatim = false;
 };
 using StoredAreas = std::vector<StoredArea>;
+
+// A loaded database: the stored areas and the bytes they point into.
+struct FileDatabase {
+  std::unique_ptr<WholeFile> file;
+  StoredAreas areas;
+};
+
+// The records of a stored area. Releasing them does not change the tally,
+// which counted them when the database was parsed.
+FileRecords DecodeStoredRecords(const StoredArea& stored);
+
+// Moves a hit's records to the area; the stored area keeps none. Records our
+// writer would give back byte for byte stay encoded, and the writer copies
+// them as they are; the stored bytes must outlive the area's use of them.
+void TakeStoredRecords(FileArea& area, StoredArea& stored);
+// Decodes records an area holds still encoded into area.records; nothing
+// when it holds none.
+void DecodeKeptRecords(FileArea& area);
 
 // Writes every area of the table with all its records, safely (temporary
 // file, rename). Logs why it failed.
@@ -49,17 +73,18 @@ using StoredAreas = std::vector<StoredArea>;
 
 enum class FileDatabaseDamage { kNone, kTruncated, kBadName, kTrailing };
 
-// Decodes a whole database. On damage yields nullopt, sets *damage, and
-// leaves the tally as it was; otherwise adds 93 per record and each line's
-// length, as AppendRecord and AppendLine count them.
+// Checks a whole database; the stored areas point into `bytes`. On damage
+// yields nullopt, sets *damage, and leaves the tally as it was; otherwise
+// adds 93 per record and each line's length, as AppendRecord and AppendLine
+// count them when the records are decoded.
 [[nodiscard]] std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes,
                                                            MemoryTally& tally,
                                                            FileDatabaseDamage* damage = nullptr);
 
 // A missing file gives no stored areas, silently; an unreadable or damaged
 // one gives none with a warning, so that every area is analysed.
-[[nodiscard]] StoredAreas LoadFileDatabase(Platform& platform, std::string_view path,
-                                           MemoryTally& tally);
+[[nodiscard]] FileDatabase LoadFileDatabase(Platform& platform, std::string_view path,
+                                            MemoryTally& tally);
 
 // The first stored area whose download path equals the given one, ignoring
 // ASCII letter case; nullptr when there is none.

@@ -35,7 +35,7 @@ bool KorvexServices::NotBuiltYet(const char* what) {
 void KorvexServices::ResetConfig() {
   ::ResetConfig(config_);
   areas_ = AreaSet();
-  database_.clear();
+  database_ = FileDatabase();
   database_loaded_ = false;
 }
 
@@ -79,7 +79,7 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
   AnalysisContext ctx{platform_, config_, ProgramMemoryTally(), *screen_};
   ctx.pauses = full_build_ && (config_.options.flags & kOptSlow);
   ctx.macros = &macros_;
-  if (database_loaded_) ctx.database = &database_;
+  if (database_loaded_) ctx.database = &database_.areas;
   ctx.write_backup = [this](const std::vector<ListImage>& images) {
     std::vector<BackupImage> entries;
     entries.reserve(images.size());
@@ -115,6 +115,7 @@ bool KorvexServices::ScanUpdate(const std::vector<std::string>& area_names) {
   return !ctx.write_failed;
 }
 bool KorvexServices::WriteFilesBbs(size_t area) {
+  DecodeKeptRecords(*areas_.table()[area]);
   // A list that could not be written must not look unchanged to the next run.
   return WriteFilesBbsOrMarkStale(platform_, *areas_.table()[area], config_);
 }
@@ -130,6 +131,7 @@ bool KorvexServices::AreaIsNoNew(size_t area) {
 uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }
 bool KorvexServices::WriteFileList(size_t list) {
   config_.current_list = static_cast<uint8_t>(list);
+  for (FileArea* area : areas_.table()) DecodeKeptRecords(*area);
   return ::WriteFileList(platform_, config_, list, areas_.table(), today_number_, templates_,
                          ProgramVersionText(banner_name_), *screen_);
 }

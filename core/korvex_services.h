@@ -67,8 +67,9 @@ class KorvexServices : public ModeServices {
   std::string banner_name_;
   // The FILELIST driver's day number, for the file lists.
   uint32_t today_number_ = 0;
-  // The stored areas of the file database, when it is in use and loaded.
-  std::vector<StoredArea> database_;
+  // The file database, when it is in use and loaded; the records of the
+  // hits in areas_ may still point into its bytes.
+  FileDatabase database_;
   bool database_loaded_ = false;
   LoadedTemplates templates_;
   int start_drive_ = 3;

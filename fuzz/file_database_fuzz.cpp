@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     area->list_time = s.list_time;
     area->type_flags = s.type_flags;
     area->maint_flags = s.maint_flags;
-    area->records = s.records;
+    area->records = DecodeStoredRecords(s);
     table.push_back(area.get());
     areas.push_back(std::move(area));
   }
   FakePlatform platform;
   if (!WriteFileDatabase(platform, "files.dat", table)) std::abort();
   MemoryTally again_tally;
-  StoredAreas again = LoadFileDatabase(platform, "files.dat", again_tally);
+  FileDatabase loaded = LoadFileDatabase(platform, "files.dat", again_tally);
+  const StoredAreas& again = loaded.areas;
   if (again.size() != stored->size() || again_tally.get() != tally.get()) std::abort();
   for (size_t i = 0; i < again.size(); ++i) {
     const StoredArea& x = (*stored)[i];
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (x.download_path != y.download_path || x.dir_signature != y.dir_signature ||
         x.list_size != y.list_size || x.list_date != y.list_date || x.list_time != y.list_time ||
         x.type_flags != y.type_flags || x.maint_flags != y.maint_flags ||
-        !SameRecords(x.records, y.records)) {
+        !SameRecords(DecodeStoredRecords(x), DecodeStoredRecords(y))) {
       std::abort();
     }
   }

@@ -144,9 +144,11 @@ TEST_F(FileDatabaseTest, RoundTripKeepsEveryStoredField) {
   NewArea("/srv/none/");
   ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", table_));
 
-  StoredAreas stored = LoadFileDatabase(platform_, "files.dat", tally_);
+  FileDatabase db = LoadFileDatabase(platform_, "files.dat", tally_);
+  const StoredAreas& stored = db.areas;
   ASSERT_EQ(stored.size(), 2u);
   const StoredArea& s = stored[0];
+  const FileRecords records = DecodeStoredRecords(s);
   EXPECT_EQ(s.download_path, "C:\\Files\\Dos\\");
   EXPECT_EQ(s.type_flags, kTypeNoNew);
   EXPECT_EQ(s.maint_flags, kMaintSortFiles);
@@ -154,8 +156,8 @@ TEST_F(FileDatabaseTest, RoundTripKeepsEveryStoredField) {
   EXPECT_EQ(s.list_size, 4096u);
   EXPECT_EQ(s.list_date, 0x3C41);
   EXPECT_EQ(s.list_time, 0x7BDF);
-  ASSERT_EQ(s.records.size(), 3u);
-  const FileRecord& lr = s.records.front();
+  ASSERT_EQ(records.size(), 3u);
+  const FileRecord& lr = records.front();
   EXPECT_EQ(lr.name.view(), std::string(59, 'N'));
   EXPECT_EQ(lr.size, 123456u);
   EXPECT_EQ(lr.day_number, 44000u);
@@ -167,18 +169,18 @@ TEST_F(FileDatabaseTest, RoundTripKeepsEveryStoredField) {
   EXPECT_EQ(lr.year, 7);
   EXPECT_EQ(lr.flags, RecOlder | RecOffline);
   EXPECT_EQ(Texts(lr.lines), (std::vector<std::string>{"line one", "", "  indented \xB0"}));
-  EXPECT_TRUE(IsCommentBlock(*std::next(s.records.begin())));
-  EXPECT_TRUE(std::next(s.records.begin())->lines.empty());
-  EXPECT_EQ(s.records.back().name.view(), "B.ZIP");
+  EXPECT_TRUE(IsCommentBlock(*std::next(records.begin())));
+  EXPECT_TRUE(std::next(records.begin())->lines.empty());
+  EXPECT_EQ(records.back().name.view(), "B.ZIP");
   EXPECT_EQ(stored[1].download_path, "/srv/none/");
-  EXPECT_TRUE(stored[1].records.empty());
+  EXPECT_EQ(stored[1].record_count, 0u);
   // 93 per record and the length of each line; the area blocks are not counted.
   EXPECT_EQ(tally_.get(), 3 * 93u + 8 + 0 + 12 + 1);
   EXPECT_TRUE(log_.Lines().empty());
 }
 
 TEST_F(FileDatabaseTest, MissingDatabaseIsEmptyAndSilent) {
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   EXPECT_EQ(tally_.get(), 0u);
   EXPECT_TRUE(log_.Lines().empty());
 }
@@ -186,7 +188,7 @@ TEST_F(FileDatabaseTest, MissingDatabaseIsEmptyAndSilent) {
 TEST_F(FileDatabaseTest, EmptyTableGivesTheCountAlone) {
   ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", table_));
   EXPECT_EQ(platform_.Content("files.dat"), Le32(0));
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   EXPECT_TRUE(log_.Lines().empty());
 }
 
@@ -203,7 +205,7 @@ TEST_F(FileDatabaseTest, TruncatedDatabaseIsIgnored) {
     ASSERT_EQ(tally_.get(), counted);
   }
   platform_.AddFile("files.dat", good.substr(0, good.size() - 1));
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
                               "2 file database ignored, every area is analysed: 'files.dat' (it "
                               "ends before the data it announces)"}));
@@ -245,9 +247,9 @@ TEST_F(FileDatabaseTest, DamagedDatabasesAreIgnored) {
     EXPECT_EQ(tally.get(), 0u);
   }
   platform_.AddFile("files.dat", rows[7].bytes);
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   platform_.AddFile("files.dat", rows[8].bytes);
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   EXPECT_EQ(log_.Lines(),
             (std::vector<std::string>{
                 "2 file database ignored, every area is analysed: 'files.dat' (a record name is "
@@ -256,10 +258,52 @@ TEST_F(FileDatabaseTest, DamagedDatabasesAreIgnored) {
                 "last area)"}));
 }
 
+// A hit's records move to the area once; written back they give the stored
+// bytes, whether they were kept encoded or, with foreign padding, decoded.
+TEST_F(FileDatabaseTest, TakenRecordsWriteBackAsStored) {
+  const std::string good = SmallDatabase();
+  const size_t record = 4 + 84 + 4 + 9;
+  std::string foreign = good;
+  foreign[record + 10] = 'x';  // after the name's terminator
+  foreign[record + 85] = 'y';  // a reference
+  struct Row {
+    const char* name;
+    std::string bytes;
+    bool kept_encoded;
+  } rows[] = {{"our own bytes", good, true}, {"foreign padding", foreign, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MemoryTally tally;
+    std::optional<StoredAreas> stored = ParseFileDatabase(row.bytes, tally);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(tally.get(), 2 * 93u + 5 + 0 + 5 + 13);
+    FileArea& hit = *table_[0];
+    FileArea& twin = *table_[1];
+    FreeRecords(hit.records);
+    TakeStoredRecords(hit, (*stored)[0]);
+    EXPECT_EQ(hit.records_stored, row.kept_encoded);
+    // A second area of the same path gets nothing.
+    TakeStoredRecords(twin, (*stored)[0]);
+    EXPECT_FALSE(twin.records_stored && twin.stored_record_count != 0);
+    EXPECT_TRUE(twin.records.empty());
+    ASSERT_TRUE(WriteFileDatabase(platform_, "again.dat", table_));
+    EXPECT_EQ(platform_.Content("again.dat"), good);
+    DecodeKeptRecords(hit);
+    EXPECT_FALSE(hit.records_stored);
+    ASSERT_EQ(hit.records.size(), 2u);
+    EXPECT_EQ(hit.records.front().name.view(), "A.ZIP");
+    EXPECT_EQ(Texts(hit.records.front().lines), (std::vector<std::string>{"first", "", "third"}));
+    EXPECT_EQ(hit.records.front().size, 1000u);
+    EXPECT_TRUE(IsCommentBlock(hit.records.back()));
+    ASSERT_TRUE(WriteFileDatabase(platform_, "again.dat", table_));
+    EXPECT_EQ(platform_.Content("again.dat"), good);
+  }
+}
+
 TEST_F(FileDatabaseTest, UnreadableDatabaseIsIgnoredWithAWarning) {
   platform_.AddFile("files.dat", Le32(0));
   platform_.FailOpenRead("files.dat");
-  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).empty());
+  EXPECT_TRUE(LoadFileDatabase(platform_, "files.dat", tally_).areas.empty());
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
                               "2 file database ignored, every area is analysed: 'files.dat' (it "
                               "cannot be read)"}));
@@ -337,10 +381,11 @@ TEST_F(FileDatabaseTest, FileSizeLimitKeepsTheOldDatabase) {
   // Without the limit the same table loads back whole.
   PosixPlatform platform;
   ASSERT_TRUE(WriteFileDatabase(platform, db, table_));
-  StoredAreas stored = LoadFileDatabase(platform, db, tally_);
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].records.size(), 20000u);
-  EXPECT_EQ(stored[0].records.back().name.view(), "F19999.ZIP");
+  FileDatabase loaded = LoadFileDatabase(platform, db, tally_);
+  ASSERT_EQ(loaded.areas.size(), 1u);
+  const FileRecords records = DecodeStoredRecords(loaded.areas[0]);
+  EXPECT_EQ(records.size(), 20000u);
+  EXPECT_EQ(records.back().name.view(), "F19999.ZIP");
 }
 
 }  // namespace

@@ -62,4 +62,26 @@ rm -f korvex.log
   || fail "unchanged areas were analysed again: $(grep -a -c 'using database information' korvex.log)"
 sums > second.md5
 cmp -s first.md5 second.md5 || fail "an unchanged area was rewritten"
+# Lists made from database hits, sorted or not, match those made from the
+# FILES.BBS themselves; FILES.BBS written late from hits keep every line.
+cp krvx.ctl with_db.ctl
+grep -v '^LST.FILEBASE' with_db.ctl > plain.ctl
+lists() { cat ALLFILES.TXT NEWFILES.TXT; }
+for switches in "" "-sort" "-bd"; do
+  cp with_db.ctl krvx.ctl
+  for run in 1 2 3; do "$KRVXW" filelist -nolst > out.txt 2>&1 || fail "settling run failed"; done
+  rm -f korvex.log
+  find . -iname 'files.bbs' -print0 | sort -z | xargs -0 cat > bbs.before
+  "$KRVXW" filelist $switches > out.txt 2>&1 || { cat out.txt; fail "filelist $switches with hits failed"; }
+  [ "$(grep -a -c 'using database information' korvex.log)" -eq 12 ] || fail "not all hits ($switches)"
+  lists > with_db.txt
+  if [ "$switches" = "-bd" ]; then
+    find . -iname 'files.bbs' -print0 | sort -z | xargs -0 cat | cmp -s bbs.before - \
+      || fail "FILES.BBS written late from hits changed"
+  fi
+  cp plain.ctl krvx.ctl
+  "$KRVXW" filelist $switches > out.txt 2>&1 || { cat out.txt; fail "filelist $switches without the database failed"; }
+  lists > without_db.txt
+  cmp -s with_db.txt without_db.txt || { diff with_db.txt without_db.txt | head; fail "lists from database hits differ ($switches)"; }
+done
 echo "filelist: ok"
