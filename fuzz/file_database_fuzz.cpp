@@ -72,5 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  // Records handed over still encoded write the same bytes as decoded ones.
+  for (size_t i = 0; i < table.size(); ++i) TakeStoredRecords(*table[i], (*stored)[i]);
+  if (!WriteFileDatabase(platform, "taken.dat", table)) std::abort();
+  if (platform.Content("taken.dat") != platform.Content("files.dat")) std::abort();
   return 0;
 }
