@@ -47,12 +47,19 @@ std::string FirstDescriptionName(const Config& config) {
   return config.desc_file_names.front();
 }
 
-DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path) {
+DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path,
+                               std::unique_ptr<ByteSource> opened) {
   const Config& config = ops.archiver.config;
   Platform& platform = ops.archiver.platform;
-  RarFindResult found = FindRarDescriptionMember(
-      platform, archive_path, config.desc_file_names,
-      [&](std::string_view name, uint8_t attribute) { ops.screen.MemberLine(name, attribute); });
+  const RarMemberLineHook member_line = [&](std::string_view name, uint8_t attribute) {
+    ops.screen.MemberLine(name, attribute);
+  };
+  RarFindResult found =
+      opened ? FindRarDescriptionMember(*opened, config.desc_file_names, member_line)
+             : FindRarDescriptionMember(platform, archive_path, config.desc_file_names,
+                                        member_line);
+  // The unpacker gets the archive to itself.
+  opened.reset();
   if (found.status != RarFindStatus::kFound) return DescLines();
 
   const std::string shown_archive(PathBaseName(archive_path));
@@ -76,7 +83,8 @@ DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_pat
   return lines;
 }
 
-DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path) {
+DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path,
+                               std::unique_ptr<ByteSource> opened) {
   const Config& config = ops.archiver.config;
   Platform& real = ops.archiver.platform;
   // The extracted file is read and deleted at once: it need not reach the
@@ -88,7 +96,9 @@ DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_pat
   Platform& platform = *exists ? static_cast<Platform&>(memory) : real;
 
   ZipExtraction extraction =
-      ExtractZipDescription(platform, archive_path, config.tmp_dir, ops.screen);
+      opened ? ExtractZipDescription(platform, *opened, archive_path, config.tmp_dir, ops.screen)
+             : ExtractZipDescription(platform, archive_path, config.tmp_dir, ops.screen);
+  opened.reset();
   if (extraction.status != ZipExtractStatus::kWritten) return DescLines();
   return ReadDescFile(extraction.path, config, platform, ops.tally);
 }
@@ -160,7 +170,8 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
   Platform& platform = ops.archiver.platform;
   if (MatchesAnyMask(config.no_desc_files, record.name.view())) return;
   const std::string path = area.download_path + record.name.c_str();
-  const int kind = IdentifyArchive(platform, config, path);
+  OpenedArchive opened = OpenArchive(platform, config, path);
+  const int kind = opened.kind;
   if (kind == kArchiveKindNone) return;
   if (kind >= kArchiveKindExternal) {
     lprintf(kModReadFile, kLevelWarning, "%s", kNoHandlerForFormat);
@@ -178,8 +189,10 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
   // A damaged RAR header (-1) gets nothing added either.
   const bool absent =
-      rar ? RarHasDescription(platform, path, config.desc_file_names) ==
+      rar ? RarHasDescription(*opened.src, config.desc_file_names) ==
                 RarHasDescriptionResult::kAbsent
-          : ZipHasDescription(platform, path) == 0;
+          : ZipHasDescription(*opened.src) == 0;
+  // Closed before the ADD command rewrites the archive.
+  opened.src.reset();
   if (absent && def.add) AddDescriptionToArchive(ops, kind, area, record, path);
 }

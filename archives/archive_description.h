@@ -5,11 +5,13 @@
 // their ADD commands, the archive keeping its date and time.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "archives/archiver.h"
+#include "archives/byte_source.h"
 #include "areas/file_area.h"
 #include "areas/file_record.h"
 #include "core/memory_tally.h"
@@ -37,9 +39,13 @@ std::string FirstDescriptionName(const Config& config);
 
 // The first member of the RAR archive whose base name matches an
 // ARC.FILE_ID_DIZ name, extracted by the ARC.RAR EXTRACT command and read.
-[[nodiscard]] DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path);
+// OPENED, when given, is the archive already open (OpenArchive); it is
+// read from the start and closed before the unpacker runs.
+[[nodiscard]] DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path,
+                                             std::unique_ptr<ByteSource> opened = nullptr);
 // The first FILE_ID.DIZ of the ZIP archive, extracted and read.
-[[nodiscard]] DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path);
+[[nodiscard]] DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path,
+                                             std::unique_ptr<ByteSource> opened = nullptr);
 // The description file of an archive of external kind EXTERNAL (0-based),
 // extracted by the definition's EXTRACT command and read.
 [[nodiscard]] DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,

@@ -126,14 +126,9 @@ void Judge(ArchiverUse use, int result, int error) {
 
 }  // namespace
 
-int IdentifyArchive(Platform& platform, const Config& config, std::string_view path) {
-  std::unique_ptr<FileByteSource> src = FileByteSource::Open(platform, path);
-  if (!src) {
-    lprintf(kModReadFile, kLevelWarning, kArchiverCannotOpen, std::string(path).c_str());
-    return kArchiveKindNone;
-  }
+int IdentifyArchive(ByteSource& src, const Config& config) {
   std::array<uint8_t, kLeadingBytes> lead{};
-  size_t got = src->ReadAt(0, lead).value_or(0);
+  size_t got = src.ReadAt(0, lead).value_or(0);
   std::span<const uint8_t> head(lead.data(), got);
 
   int kind = kArchiveKindNone;
@@ -143,11 +138,26 @@ int IdentifyArchive(Platform& platform, const Config& config, std::string_view p
     kind = kArchiveKindZip;
   }
   for (size_t i = 0; i < config.external_defs.size(); ++i) {
-    if (IdentMatches(*src, config.external_defs[i])) {
+    if (IdentMatches(src, config.external_defs[i])) {
       return kArchiveKindExternal + static_cast<int>(i);
     }
   }
   return kind;
+}
+
+OpenedArchive OpenArchive(Platform& platform, const Config& config, std::string_view path) {
+  OpenedArchive opened;
+  opened.src = FileByteSource::Open(platform, path);
+  if (!opened.src) {
+    lprintf(kModReadFile, kLevelWarning, kArchiverCannotOpen, std::string(path).c_str());
+    return opened;
+  }
+  opened.kind = IdentifyArchive(*opened.src, config);
+  return opened;
+}
+
+int IdentifyArchive(Platform& platform, const Config& config, std::string_view path) {
+  return OpenArchive(platform, config, path).kind;
 }
 
 std::string WorkDirectory(const Config& config) {

@@ -3,9 +3,11 @@
 // archiver commands of ARC.RAR, ARC.ZIP and ARC.EXTERNAL.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "archives/byte_source.h"
 #include "config/config.h"
 #include "config/macro_string.h"
 #include "core/platform.h"
@@ -21,6 +23,17 @@ inline constexpr int kArchiveKindExternal = 100;
 // offset then claims the file, the first one in configuration order. A file
 // that cannot be opened is of kind 0 and logged.
 [[nodiscard]] int IdentifyArchive(Platform& platform, const Config& config, std::string_view path);
+// The same on bytes already open.
+[[nodiscard]] int IdentifyArchive(ByteSource& src, const Config& config);
+
+// IdentifyArchive that keeps the file open, so that the reader of its kind
+// need not open it again. src is null when the file could not be opened.
+struct OpenedArchive {
+  int kind = kArchiveKindNone;
+  std::unique_ptr<FileByteSource> src;
+};
+[[nodiscard]] OpenedArchive OpenArchive(Platform& platform, const Config& config,
+                                        std::string_view path);
 
 // What a run needs from the mode. The macro values get $(ARC) and $(DIZ).
 struct ArchiverContext {

@@ -45,7 +45,7 @@ bool FileByteSource::MoveTo(uint64_t offset) {
   return true;
 }
 
-std::optional<size_t> FileByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+std::optional<size_t> FileByteSource::ReadFile(uint64_t offset, std::span<uint8_t> out) {
   if (!file_ || !MoveTo(offset)) return std::nullopt;
   if (position_ < offset) return 0;
   size_t done = 0;
@@ -56,6 +56,39 @@ std::optional<size_t> FileByteSource::ReadAt(uint64_t offset, std::span<uint8_t>
     if (*got == 0) break;
     done += *got;
     position_ += *got;
+  }
+  return done;
+}
+
+std::optional<size_t> FileByteSource::ReadAt(uint64_t offset, std::span<uint8_t> out) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const uint64_t at = offset + done;
+    if (at >= window_start_ && at - window_start_ < window_length_) {
+      const size_t from = static_cast<size_t>(at - window_start_);
+      const size_t n = std::min(window_length_ - from, out.size() - done);
+      std::memcpy(out.data() + done, window_.get() + from, n);
+      done += n;
+      continue;
+    }
+    // The size is known, so no read is spent on finding the end.
+    if (at >= size_) break;
+    std::span<uint8_t> rest = out.subspan(done);
+    if (rest.size() >= kWindowSize) {
+      // Large reads (member data, a directory) go straight to the caller.
+      rest = rest.first(static_cast<size_t>(std::min<uint64_t>(rest.size(), size_ - at)));
+      std::optional<size_t> got = ReadFile(at, rest);
+      if (!got) return std::nullopt;
+      return done + *got;
+    }
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - at));
+    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kWindowSize);
+    window_length_ = 0;
+    std::optional<size_t> got = ReadFile(at, std::span<uint8_t>(window_.get(), want));
+    if (!got) return std::nullopt;
+    window_start_ = at;
+    window_length_ = *got;
+    if (*got == 0) break;
   }
   return done;
 }

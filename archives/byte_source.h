@@ -55,8 +55,13 @@ class MemoryByteSource : public ByteSource {
 };
 
 // A file opened through the platform; closed when the source goes away.
+// Small reads are served from a window of the file: an archive's headers
+// lie close together, and one read of the file then yields several of them
+// instead of a system call per field.
 class FileByteSource : public ByteSource {
  public:
+  static constexpr size_t kWindowSize = 4096;
+
   // Null when the file cannot be opened or its size is unknown.
   [[nodiscard]] static std::unique_ptr<FileByteSource> Open(Platform& platform,
                                                             std::string_view path);
@@ -68,10 +73,15 @@ class FileByteSource : public ByteSource {
                  uint64_t size)
       : platform_(platform), path_(std::move(path)), file_(std::move(file)), size_(size) {}
   [[nodiscard]] bool MoveTo(uint64_t offset);
+  // Reads from the file at offset until out is full or the file ends.
+  [[nodiscard]] std::optional<size_t> ReadFile(uint64_t offset, std::span<uint8_t> out);
 
   Platform& platform_;
   std::string path_;
   std::unique_ptr<InputFile> file_;
   uint64_t size_;
   uint64_t position_ = 0;
+  std::unique_ptr<uint8_t[]> window_;
+  uint64_t window_start_ = 0;
+  size_t window_length_ = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <new>
 
 #include "archives/unzip_bits.h"
 
@@ -80,9 +82,11 @@ UnzipStatus Store(std::span<const uint8_t> in, OutputSink& out) {
 
 namespace {
 
+// The output buffer is only ever read where inflate wrote it, so it is
+// left uninitialised: a description member is far smaller than the buffer.
 struct InflateState {
   z_stream z{};
-  std::array<uint8_t, unzip_detail::Window::kSize> window{};
+  std::array<uint8_t, unzip_detail::Window::kSize> window;
   bool open = false;
   ~InflateState() {
     if (open) inflateEnd(&z);
@@ -92,7 +96,7 @@ struct InflateState {
 }  // namespace
 
 UnzipStatus Inflate(std::span<const uint8_t> in, OutputSink& out) {
-  auto s = unzip_detail::TryAllocate<InflateState>();
+  std::unique_ptr<InflateState> s(new (std::nothrow) InflateState);
   if (!s) return UnzipStatus::kNoMemory;
   int rc = inflateInit2(&s->z, -MAX_WBITS);
   if (rc == Z_MEM_ERROR) return UnzipStatus::kNoMemory;
@@ -108,7 +112,9 @@ UnzipStatus Inflate(std::span<const uint8_t> in, OutputSink& out) {
     }
     s->z.next_out = s->window.data();
     s->z.avail_out = static_cast<uInt>(s->window.size());
-    rc = inflate(&s->z, Z_NO_FLUSH);
+    // With all input given, Z_FINISH spares zlib its own copy of the
+    // history when the stream ends within this call.
+    rc = inflate(&s->z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
     size_t produced = s->window.size() - s->z.avail_out;
     if (produced > 0) {
       UnzipStatus w = FromSink(out.Write(std::span<const uint8_t>(s->window.data(), produced)));

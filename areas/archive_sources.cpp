@@ -31,7 +31,15 @@ void ArchiveSources::ReadHeader(DescribeContext& ctx, DescribeTarget& target,
 }
 
 int ArchiveSources::IdentifyArchive(DescribeContext& ctx, std::string_view path) {
-  return ::IdentifyArchive(ctx.platform, ctx.config, path);
+  OpenedArchive opened = OpenArchive(ctx.platform, ctx.config, path);
+  // Only the built-in readers read the file again.
+  if (opened.kind == kArchiveKindRar || opened.kind == kArchiveKindZip) {
+    opened_path_ = std::string(path);
+    opened_ = std::move(opened.src);
+  } else {
+    opened_.reset();
+  }
+  return opened.kind;
 }
 
 void ArchiveSources::SourceHeader(DescribeContext& ctx, DescribeTarget& target) {
@@ -39,8 +47,10 @@ void ArchiveSources::SourceHeader(DescribeContext& ctx, DescribeTarget& target) 
 }
 
 void ArchiveSources::SourceArchive(DescribeContext& ctx, DescribeTarget& target, int kind) {
+  std::unique_ptr<ByteSource> opened = std::move(opened_);
+  if (opened && opened_path_ != target.path) opened.reset();
   if (kind == kArchiveKindRar || kind == kArchiveKindZip) {
-    SourceRarOrZip(ctx, target, kind);
+    SourceRarOrZip(ctx, target, kind, std::move(opened));
   } else if (kind >= kArchiveKindExternal &&
              static_cast<size_t>(kind - kArchiveKindExternal) < ctx.config.external_defs.size()) {
     SourceExternal(ctx, target, static_cast<size_t>(kind - kArchiveKindExternal));
@@ -49,7 +59,8 @@ void ArchiveSources::SourceArchive(DescribeContext& ctx, DescribeTarget& target,
   }
 }
 
-void ArchiveSources::SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target, int kind) {
+void ArchiveSources::SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target, int kind,
+                                    std::unique_ptr<ByteSource> opened) {
   const bool rar = kind == kArchiveKindRar;
   const ArcDef& def = rar ? ctx.config.rar_def : ctx.config.zip_def;
   DescriptionOps ops = Ops(ctx);
@@ -57,10 +68,11 @@ void ArchiveSources::SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target
 
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kSourceRarLooking : kSourceZipLooking);
   if (!rar) {
-    record.lines = FindDescriptionInZip(ops, target.path);
+    record.lines = FindDescriptionInZip(ops, target.path, std::move(opened));
   } else if (def.extract) {
-    record.lines = FindDescriptionInRar(ops, target.path);
+    record.lines = FindDescriptionInRar(ops, target.path, std::move(opened));
   }
+  opened.reset();
 
   const std::string header = HeaderPath(target.path);
   const bool header_exists = HeaderExists(ctx, target);

@@ -3,6 +3,7 @@
 // RAR, ZIP and external archives, upload header files, and the ADD_DIZ,
 // ADD_HDR, DEL_HDR and -diz steps.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +29,15 @@ class ArchiveSources : public DescriptionSources {
   // file opens.
   bool HeaderExists(DescribeContext& ctx, const DescribeTarget& target) const;
   void ReadHeader(DescribeContext& ctx, DescribeTarget& target, const std::string& header);
-  void SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target, int kind);
+  void SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target, int kind,
+                      std::unique_ptr<ByteSource> opened);
   void SourceExternal(DescribeContext& ctx, DescribeTarget& target, size_t external);
 
   int start_drive_;
   std::string start_directory_;
   FileIdDizWriter write_file_id_diz_;
   std::optional<bool> work_directory_exists_;
+  // The archive IdentifyArchive opened, handed to the reader of its kind.
+  std::string opened_path_;
+  std::unique_ptr<ByteSource> opened_;
 };

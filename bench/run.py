@@ -240,15 +240,27 @@ def mode_diz(args):
         if "BENCHDIZ" not in f.read():
             line("FILE_ID.DIZ is not read by this build of FILELIST: no figure yet")
             return
-    with_zip = rounds(args, path, [("zip", [KRVXW, "filelist", "-nolst"])])
-    without = rounds(args, plain, [("plain", [KRVXW, "filelist", "-nolst"])])
+    # The two boards and the unzip loop alternate in every round, as korvex
+    # and the baseline do in the other modes: the figure is a difference of
+    # two medians, and a busy spell of the machine during one of them alone
+    # would go into it whole.
     loop = 'for f in files/a00000/*.ZIP; do unzip -p "$f" FILE_ID.DIZ; done >/dev/null'
-    unzip = [measure(["bash", "-c", loop], path)[0] for _ in range(args.runs)]
-    extract = med([w for w, _, _ in with_zip["zip"]]) - med([w for w, _, _ in without["plain"]])
+    commands = [("zip", path, [KRVXW, "filelist", "-nolst"]),
+                ("plain", plain, [KRVXW, "filelist", "-nolst"]),
+                ("unzip", path, ["bash", "-c", loop])]
+    runs = {label: [] for label, _, _ in commands}
+    for r in range(args.runs + 1):
+        for label, cwd, cmd in (commands if r % 2 == 0 else commands[::-1]):
+            if label != "unzip":
+                reset(cwd)
+            wall = measure(cmd, cwd)[0]
+            if r > 0:  # the first round warms the caches
+                runs[label].append(wall)
+    zip_wall, plain_wall, unzip = med(runs["zip"]), med(runs["plain"]), med(runs["unzip"])
+    extract = zip_wall - plain_wall
     line("korvex: %.3f s for the archives (filelist %.3f - same board of plain files %.3f), "
-         "unzip -p: %.3f s, %.0fx" % (extract, med([w for w, _, _ in with_zip["zip"]]),
-                                      med([w for w, _, _ in without["plain"]]), med(unzip),
-                                      med(unzip) / max(extract, 1e-6)))
+         "unzip -p: %.3f s, %.0fx" % (extract, zip_wall, plain_wall, unzip,
+                                      unzip / max(extract, 1e-6)))
 
 
 MODES = {"filelist": mode_filelist, "scale": mode_scale, "sort": mode_sort,

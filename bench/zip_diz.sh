@@ -2,7 +2,7 @@
 # FILE_ID.DIZ out of COUNT ZIP archives: one FILELIST run of krvxw on an area
 # that holds them all (every file without description, so every archive is
 # read), against running `unzip -p ARCHIVE FILE_ID.DIZ` once per archive.
-#   bash bench/zip_diz.sh [COUNT]
+#   bash bench/zip_diz.sh [COUNT]     (RUNS=5 rounds, KEEP_WORK=1 keeps the work dir)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 count="${1:-2000}"
@@ -44,24 +44,40 @@ FileArea Bench
 End FileArea
 CTL
 
-now() { date +%s.%N; }
-best=""
-for _ in 1 2 3; do
+# Medians of RUNS rounds after one warm-up round; krvxw and the unzip loop
+# alternate, so that a busy moment of the machine falls on both. Times come
+# from bash's own clock: a `date` process in the timed span would add its
+# start-up to every run.
+runs="${RUNS:-5}"
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+time_krvxw() {
   rm -f "$work"/files/FILES.* "$work/backup.bbs"
   : > "$work/files/FILES.BBS"
-  t0=$(now); (cd "$work" && "$build/krvxw" filelist -nolst >/dev/null); t1=$(now)
-  t=$(echo "$t1 - $t0" | bc)
-  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" -eq 1 ]; then best=$t; fi
+  cd "$work"
+  local t0=${EPOCHREALTIME/,/.}
+  "$build/krvxw" filelist -nolst >/dev/null
+  local t1=${EPOCHREALTIME/,/.}
+  cd "$root"
+  krvxw_times+=("$(echo "$t1 - $t0" | bc)")
+}
+time_unzip() {
+  local t0=${EPOCHREALTIME/,/.}
+  for z in "$work"/files/F*.ZIP; do unzip -p "$z" FILE_ID.DIZ >/dev/null; done
+  local t1=${EPOCHREALTIME/,/.}
+  unzip_times+=("$(echo "$t1 - $t0" | bc)")
+}
+krvxw_times=()
+unzip_times=()
+for ((round = 0; round <= runs; round++)); do
+  if ((round % 2 == 0)); then time_krvxw; time_unzip; else time_unzip; time_krvxw; fi
+  if ((round == 0)); then krvxw_times=(); unzip_times=(); fi
 done
 described=$(grep -c '^F[0-9]*\.ZIP  *Tool ' "$work/files/FILES.BBS" || true)
 [ "$described" -eq "$count" ] || { echo "only $described of $count archives described"; exit 1; }
 
-t0=$(now)
-for z in "$work"/files/F*.ZIP; do unzip -p "$z" FILE_ID.DIZ >/dev/null; done
-t1=$(now)
-unzip_time=$(echo "$t1 - $t0" | bc)
-
-printf 'archives: %d\n' "$count"
-printf 'krvxw filelist:   %.3f s\n' "$best"
+krvxw_time=$(median "${krvxw_times[@]}")
+unzip_time=$(median "${unzip_times[@]}")
+printf 'archives: %d, medians of %d runs\n' "$count" "$runs"
+printf 'krvxw filelist:   %.3f s\n' "$krvxw_time"
 printf 'unzip -p each:    %.3f s\n' "$unzip_time"
-printf 'speed-up:         %.1fx\n' "$(echo "$unzip_time / $best" | bc -l)"
+printf 'speed-up:         %.1fx\n' "$(echo "$unzip_time / $krvxw_time" | bc -l)"

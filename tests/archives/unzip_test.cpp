@@ -183,6 +183,38 @@ TEST(InflateTest, GoodCutAndGarbage) {
   EXPECT_EQ(Inflate(garbage, bad), UnzipStatus::kBadStream);
 }
 
+// Members around and above the 32 KiB output buffer, whole and cut: all of
+// the input is handed to zlib at once, so the rounds after the first must
+// still run to the end of the stream.
+TEST(InflateTest, OutputOverSeveralBufferRounds) {
+  struct Row {
+    const char* name;
+    size_t size;
+  } rows[] = {
+      {"empty", 0},          {"one byte", 1},           {"one buffer", 32768},
+      {"buffer + 1", 32769}, {"three buffers + 17", 3 * 32768 + 17},
+  };
+  for (const Row& row : rows) {
+    std::string text(row.size, ' ');
+    uint32_t x = 7;
+    for (char& c : text) {
+      x = x * 1103515245 + 12345;
+      c = static_cast<char>('a' + (x >> 16) % 7);
+    }
+    std::string packed = zip_test::RawDeflate(text);
+    std::vector<uint8_t> in(packed.begin(), packed.end());
+    MemorySink whole;
+    EXPECT_EQ(Inflate(in, whole), UnzipStatus::kOk) << row.name;
+    EXPECT_EQ(Text(whole), text) << row.name;
+    if (in.size() < 4) continue;
+    MemorySink cut;
+    EXPECT_EQ(Inflate(std::span<const uint8_t>(in).first(in.size() - 3), cut),
+              UnzipStatus::kInputEnded)
+        << row.name;
+    EXPECT_EQ(Text(cut), text.substr(0, Text(cut).size())) << row.name;
+  }
+}
+
 TEST(OutputSinkTest, LimitRefusesTheRest) {
   std::vector<uint8_t> in(100000, 'x');
   MemorySink sink(40000);
