@@ -89,6 +89,11 @@ constexpr size_t kCountLanes = 8;
 void StepLane(CountLane& lane, uint32_t today_number) {
   const FileRecord& record = *lane.at;
   ++lane.at;
+  // Wanted again when the other lanes have had their turn.
+  if (lane.at != lane.stop) {
+    __builtin_prefetch(&*lane.at);
+    __builtin_prefetch(&lane.at->flags);
+  }
   ++lane.files;
   lane.bytes += record.size;
   if (IsNewRecord(record, today_number, lane.plan->age_limit)) {
@@ -167,13 +172,36 @@ void CountAreas(const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plan
   report();
 }
 
-void WriteAreaSection(TemplateSink& out, const TemplateValues& values, const AreaPlan& plan,
-                      const FileArea& area, std::span<const FileRecord* const> shown) {
+// How far ahead of the record being written the section pass asks for
+// the record, its first description line, and that line's text: each is
+// found through the one before it, and none is near the others in memory.
+constexpr size_t kRecordAhead = 12;
+constexpr size_t kLineAhead = 8;
+constexpr size_t kTextAhead = 4;
+
+void WriteAreaSection(TextWriterSink& out, const TemplateValues& values, const AreaPlan& plan,
+                      const PreparedPart& body, const FileArea& area,
+                      std::span<const FileRecord* const> shown) {
   if (shown.empty()) return;
   const TemplateParts& parts = *plan.section;
   const FileRecord* first = &area.records.front();
   WriteTemplatePart(out, values, &area, first, parts.before);
-  for (const FileRecord* record : shown) {
+  for (size_t i = 0; i < shown.size(); ++i) {
+    // In the loop itself: GCC drops a call to a function that only
+    // prefetches, as one without effects.
+    if (i + kRecordAhead < shown.size()) {
+      const char* ahead = reinterpret_cast<const char*>(shown[i + kRecordAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + sizeof(FileRecord) - 1);
+    }
+    if (i + kLineAhead < shown.size() && !shown[i + kLineAhead]->lines.empty()) {
+      __builtin_prefetch(&shown[i + kLineAhead]->lines.front());
+    }
+    if (i + kTextAhead < shown.size() && !shown[i + kTextAhead]->lines.empty()) {
+      __builtin_prefetch(shown[i + kTextAhead]->lines.front().text.data());
+    }
+    const FileRecord* record = shown[i];
     if (record->name.view().starts_with('-')) {
       if (plan.checks & kAreaCheckNoComment) continue;
       for (const DescLine& line : record->lines) {
@@ -181,7 +209,7 @@ void WriteAreaSection(TemplateSink& out, const TemplateValues& values, const Are
         out.Write("\n");
       }
     } else {
-      WriteTemplatePart(out, values, &area, record, parts.body);
+      WriteTemplatePart(out, values, &area, record, body);
     }
   }
   WriteTemplatePart(out, values, &area, first, parts.after);
@@ -309,11 +337,15 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   });
 
   if (!list.area_templates.empty()) {
+    std::vector<PreparedPart> bodies;
+    bodies.reserve(tpl.areas.size());
+    for (const TemplateParts& parts : tpl.areas) bodies.emplace_back(parts.body);
     for (size_t k = 0; k < areas.size(); ++k) {
       const FileArea& area = *areas[k];
       const AreaPlan& plan = plans[k];
       if (area.listed && plan.section) {
-        WriteAreaSection(out, values, plan, area,
+        const PreparedPart& body = bodies[static_cast<size_t>(plan.section - tpl.areas.data())];
+        WriteAreaSection(out, values, plan, body, area,
                          std::span(shown.data() + plan.begin, plan.end - plan.begin));
       }
       screen.OverallProgress(static_cast<int>(k * 100 / areas.size()));
