@@ -102,9 +102,13 @@ std::string_view AreaValue(ValueBuffer& buf, const FileArea& area, const Templat
   }
 }
 
-std::string_view RecordValue(ValueBuffer& buf, const TemplateValues& values,
-                             const FileRecord& record, const TemplateNode& node) {
-  switch (node.token) {
+// TOKEN is node.token; a constant one leaves only its case.
+[[gnu::always_inline]] inline std::string_view RecordValue(ValueBuffer& buf,
+                                                           const TemplateValues& values,
+                                                           const FileRecord& record,
+                                                           const TemplateNode& node,
+                                                           TemplateToken token) {
+  switch (token) {
     case kFileName: return record.name.view();
     case kFileSize: return NumberText(buf, record.size, node.thousands);
     case kFileKSize: {
@@ -166,7 +170,7 @@ bool IsOfflineRecord(const FileRecord* record) {
   TemplateToken token = node.token;
   if (IsAreaToken(token)) return area ? AreaValue(buf, *area, node) : std::string_view();
   if (IsRecordToken(token)) {
-    return record ? RecordValue(buf, values, *record, node) : std::string_view();
+    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
   }
   if (IsTotalToken(token)) {
     static const ListTotals kNoTotals;
@@ -417,8 +421,13 @@ void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const 
   size_t offline_width = 0;
   bool offline = IsOfflineRecord(record);
   ValueBuffer buf;
+  // The record's own tokens are taken here, one dispatch for each step.
+  auto from_record = [&](const TemplateNode& node, TemplateToken token) {
+    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
+  };
   for (const PreparedPart::Step& step : part.steps_) {
     const TemplateNode& node = *step.node;
+    std::string_view value;
     switch (node.token) {
       case kNone:
       case kBegin:
@@ -426,27 +435,41 @@ void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const 
       case kWhitespace:
         out.WriteRaw(step.text);
         continue;
+      case kFileName:
+        value = from_record(node, kFileName);
+        break;
       case kFileSize:
       case kFileKSize:
       case kFileDate:
-        if (!offline) break;
-        offline_width += node.width + node.text.size();
-        continue;
+        if (offline) {
+          offline_width += node.width + node.text.size();
+          continue;
+        }
+        value = node.token == kFileSize    ? from_record(node, kFileSize)
+                : node.token == kFileKSize ? from_record(node, kFileKSize)
+                                           : from_record(node, kFileDate);
+        break;
       case kNew:
-        if (!offline) break;
-        offline_width += node.text.size();
-        WriteOfflineColumns(out, values, node, offline_width, step.fill);
-        continue;
+        if (offline) {
+          offline_width += node.text.size();
+          WriteOfflineColumns(out, values, node, offline_width, step.fill);
+          continue;
+        }
+        value = from_record(node, kNew);
+        break;
+      case kFileDesc:
+        value = from_record(node, kFileDesc);
+        break;
       case kLongFileDesc:
         WriteLongDescription(out, values, record, node, step.fill,
                              [&] { out.WriteRaw(step.text); });
         continue;
       default:
+        value = TokenValue(buf, values, area, record, node);
         break;
     }
     out.WriteRaw(step.text);
-    WriteField(out, TokenValue(buf, values, area, record, node), node.width, node.justify,
-               step.fill);
+    WriteField(out, value, node.width, node.justify, step.fill);
   }
 }
 
