@@ -89,7 +89,7 @@ constexpr size_t kCountLanes = 8;
 void StepLane(CountLane& lane, uint32_t today_number) {
   const FileRecord& record = *lane.at;
   ++lane.at;
-  // Wanted again when the other lanes have had their turn.
+  // Its next record is wanted once the other lanes have had their turn.
   if (lane.at != lane.stop) {
     __builtin_prefetch(&*lane.at);
     __builtin_prefetch(&lane.at->flags);
