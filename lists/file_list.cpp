@@ -1,5 +1,8 @@
 #include "lists/file_list.h"
 
+#include <array>
+#include <span>
+
 #include "config/text_util.h"
 #include "core/log.h"
 #include "lists/list_file.h"
@@ -21,14 +24,14 @@ void ShowTotals(StatusScreen& screen, const ListTotals& totals) {
   screen.OfflineCount(totals.offline);
 }
 
-// Whether a record is shown in the area's section, by the check letters.
-bool RecordShown(const FileArea& area, const FileRecord& record, uint8_t checks,
-                 int32_t age_limit, uint32_t today_number) {
+// Whether a record is shown in its area's section, by the check letters.
+// A record makes its area one with files, so the FILES letter shows it.
+bool RecordShown(const FileRecord& record, uint8_t checks, int32_t age_limit,
+                 uint32_t today_number) {
   if (checks & (kAreaCheckAge & ~kAreaCheckFiles)) {
     return age_limit == 0 || IsNewRecord(record, today_number, age_limit);
   }
   if (checks & (kAreaCheckOffline & ~kAreaCheckFiles)) return (record.flags & RecOffline) != 0;
-  if (checks & kAreaCheckFiles) return area.stat_files != 0;
   return true;
 }
 
@@ -54,50 +57,162 @@ const TemplateParts* AreaTemplate(const ListDef& list, const ListTemplates& temp
   return parts;
 }
 
-void CountArea(FileArea& area, int32_t age_limit, uint32_t today_number) {
-  area.stat_files = 0;
-  area.stat_bytes = 0;
-  area.stat_new_files = 0;
-  area.stat_new_bytes = 0;
-  area.stat_offline = 0;
-  for (const FileRecord& record : area.records) {
-    ++area.stat_files;
-    area.stat_bytes += record.size;
-    if (IsNewRecord(record, today_number, age_limit)) {
-      ++area.stat_new_files;
-      area.stat_new_bytes += record.size;
-    }
-    if (record.flags & RecOffline) ++area.stat_offline;
+// What the counting pass learns about an area of the table for the passes
+// after it. The records its section shows are shown[begin, end).
+struct AreaPlan {
+  const TemplateParts* section = nullptr;
+  int32_t age_limit = 0;
+  uint8_t checks = 0;
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// One area being counted.
+struct CountLane {
+  FileArea* area = nullptr;
+  AreaPlan* plan = nullptr;
+  FileRecords::const_iterator at;
+  FileRecords::const_iterator stop;
+  const FileRecord** shown = nullptr;  // where the next shown record goes; null: none kept
+  uint32_t files = 0;
+  uint32_t bytes = 0;
+  uint32_t new_files = 0;
+  uint32_t new_bytes = 0;
+  uint32_t offline = 0;
+};
+
+// The records of an area are a chain of pointers, and the areas of a big
+// board are far bigger than the cache: each step of one walk waits for
+// memory. Walking this many areas side by side keeps as many loads in flight.
+constexpr size_t kCountLanes = 8;
+
+void StepLane(CountLane& lane, uint32_t today_number) {
+  const FileRecord& record = *lane.at;
+  ++lane.at;
+  // Its next record is wanted once the other lanes have had their turn.
+  if (lane.at != lane.stop) {
+    __builtin_prefetch(&*lane.at);
+    __builtin_prefetch(&lane.at->flags);
+  }
+  ++lane.files;
+  lane.bytes += record.size;
+  if (IsNewRecord(record, today_number, lane.plan->age_limit)) {
+    ++lane.new_files;
+    lane.new_bytes += record.size;
+  }
+  if (record.flags & RecOffline) ++lane.offline;
+  if (lane.shown && RecordShown(record, lane.plan->checks, lane.plan->age_limit, today_number)) {
+    *lane.shown++ = &record;
   }
 }
 
-void WriteAreaSection(TemplateSink& out, const TemplateValues& values, const ListDef& list,
-                      const ListTemplates& templates, const FileArea& area,
-                      uint32_t today_number) {
-  const TemplateParts* found = AreaTemplate(list, templates, area);
-  if (!found) return;
-  const TemplateParts& parts = *found;
-  int32_t age_limit = AreaAgeLimit(list, area);
-  uint8_t checks = AreaCheckFlags(list, area);
-  const FileRecord* first = area.records.empty() ? nullptr : &area.records.front();
-  bool any_shown = false;
-  for (const FileRecord& record : area.records) {
-    if (!RecordShown(area, record, checks, age_limit, today_number)) continue;
-    if (!any_shown) {
-      WriteTemplatePart(out, values, &area, first, parts.before);
-      any_shown = true;
+void FinishLane(CountLane& lane, const std::vector<const FileRecord*>& shown) {
+  FileArea& area = *lane.area;
+  area.stat_files = lane.files;
+  area.stat_bytes = lane.bytes;
+  area.stat_new_files = lane.new_files;
+  area.stat_new_bytes = lane.new_bytes;
+  area.stat_offline = lane.offline;
+  if (lane.shown) lane.plan->end = static_cast<size_t>(lane.shown - shown.data());
+}
+
+// The counting pass over the listed areas: fills their counts, and for each
+// area with a section keeps the records the section shows. ON_COUNTED gets
+// the listed areas in table order, each once its counts are in.
+template <typename OnCounted>
+void CountAreas(const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plans,
+                std::vector<const FileRecord*>& shown, uint32_t today_number,
+                OnCounted on_counted) {
+  std::vector<bool> counted(areas.size(), false);
+  size_t reported = 0;
+  auto report = [&] {
+    for (; reported < areas.size() && (counted[reported] || !areas[reported]->listed);
+         ++reported) {
+      if (areas[reported]->listed) on_counted(*areas[reported]);
     }
-    if (record.name.view().starts_with('-')) {
-      if (checks & kAreaCheckNoComment) continue;
-      for (const DescLine& line : record.lines) {
+  };
+
+  std::array<CountLane, kCountLanes> lanes;
+  size_t busy = 0;
+  size_t next = 0;
+  auto fill = [&] {
+    while (busy < kCountLanes && next < areas.size()) {
+      size_t k = next++;
+      FileArea& area = *areas[k];
+      if (!area.listed) continue;
+      CountLane& lane = lanes[busy];
+      lane = CountLane{.area = &area, .plan = &plans[k], .at = area.records.cbegin(),
+                       .stop = area.records.cend()};
+      if (plans[k].section) lane.shown = shown.data() + plans[k].begin;
+      if (lane.at == lane.stop) {
+        FinishLane(lane, shown);
+        counted[k] = true;
+        continue;
+      }
+      ++busy;
+    }
+  };
+
+  fill();
+  while (busy > 0) {
+    for (size_t i = 0; i < busy;) {
+      CountLane& lane = lanes[i];
+      StepLane(lane, today_number);
+      if (lane.at != lane.stop) {
+        ++i;
+        continue;
+      }
+      FinishLane(lane, shown);
+      counted[static_cast<size_t>(lane.plan - plans.data())] = true;
+      lane = lanes[--busy];
+    }
+    report();
+    fill();
+  }
+  report();
+}
+
+// How far ahead of the record being written the section pass asks for
+// the record, its first description line, and that line's text: each is
+// found through the one before it, and none is near the others in memory.
+constexpr size_t kRecordAhead = 12;
+constexpr size_t kLineAhead = 8;
+constexpr size_t kTextAhead = 4;
+
+void WriteAreaSection(TextWriterSink& out, const TemplateValues& values, const AreaPlan& plan,
+                      const PreparedPart& body, const FileArea& area,
+                      std::span<const FileRecord* const> shown) {
+  if (shown.empty()) return;
+  const TemplateParts& parts = *plan.section;
+  const FileRecord* first = &area.records.front();
+  WriteTemplatePart(out, values, &area, first, parts.before);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    // In the loop itself: GCC drops a call to a function that only
+    // prefetches, as one without effects.
+    if (i + kRecordAhead < shown.size()) {
+      const char* ahead = reinterpret_cast<const char*>(shown[i + kRecordAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + sizeof(FileRecord) - 1);
+    }
+    if (i + kLineAhead < shown.size() && !shown[i + kLineAhead]->lines.empty()) {
+      __builtin_prefetch(&shown[i + kLineAhead]->lines.front());
+    }
+    if (i + kTextAhead < shown.size() && !shown[i + kTextAhead]->lines.empty()) {
+      __builtin_prefetch(shown[i + kTextAhead]->lines.front().text.data());
+    }
+    const FileRecord* record = shown[i];
+    if (record->name.view().starts_with('-')) {
+      if (plan.checks & kAreaCheckNoComment) continue;
+      for (const DescLine& line : record->lines) {
         out.Write(line.text);
         out.Write("\n");
       }
     } else {
-      WriteTemplatePart(out, values, &area, &record, parts.body);
+      WriteTemplatePart(out, values, &area, record, body);
     }
   }
-  if (any_shown) WriteTemplatePart(out, values, &area, first, parts.after);
+  WriteTemplatePart(out, values, &area, first, parts.after);
 }
 
 }  // namespace
@@ -198,22 +313,41 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
 
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.header);
 
-  for (FileArea* area : areas) {
-    if (!AreaInList(list, *area)) continue;
+  std::vector<AreaPlan> plans(areas.size());
+  size_t kept = 0;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    FileArea& area = *areas[k];
+    if (!AreaInList(list, area)) continue;
     ++totals.areas;
-    CountArea(*area, AreaAgeLimit(list, *area), today_number);
-    totals.files += area->stat_files;
-    totals.bytes += area->stat_bytes;
-    totals.new_files += area->stat_new_files;
-    totals.new_bytes += area->stat_new_bytes;
-    totals.offline += area->stat_offline;
-    ShowTotals(screen, totals);
+    AreaPlan& plan = plans[k];
+    plan.age_limit = AreaAgeLimit(list, area);
+    plan.checks = AreaCheckFlags(list, area);
+    plan.section = AreaTemplate(list, tpl, area);
+    plan.begin = plan.end = kept;
+    if (plan.section) kept += area.records.size();
   }
+  std::vector<const FileRecord*> shown(kept);
+  CountAreas(areas, plans, shown, today_number, [&](const FileArea& area) {
+    totals.files += area.stat_files;
+    totals.bytes += area.stat_bytes;
+    totals.new_files += area.stat_new_files;
+    totals.new_bytes += area.stat_new_bytes;
+    totals.offline += area.stat_offline;
+    ShowTotals(screen, totals);
+  });
 
   if (!list.area_templates.empty()) {
+    std::vector<PreparedPart> bodies;
+    bodies.reserve(tpl.areas.size());
+    for (const TemplateParts& parts : tpl.areas) bodies.emplace_back(parts.body);
     for (size_t k = 0; k < areas.size(); ++k) {
       const FileArea& area = *areas[k];
-      if (area.listed) WriteAreaSection(out, values, list, tpl, area, today_number);
+      const AreaPlan& plan = plans[k];
+      if (area.listed && plan.section) {
+        const PreparedPart& body = bodies[static_cast<size_t>(plan.section - tpl.areas.data())];
+        WriteAreaSection(out, values, plan, body, area,
+                         std::span(shown.data() + plan.begin, plan.end - plan.begin));
+      }
       screen.OverallProgress(static_cast<int>(k * 100 / areas.size()));
       if (slow) platform.Sleep(kAreaPassPauseMs);
     }
@@ -221,9 +355,10 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
 
   if (!list.statistic_template.empty()) {
     bool any_counted = false;
-    for (const FileArea* area : areas) {
-      if (area->listed &&
-          AreaCounted(*area, AreaCheckFlags(list, *area), AreaAgeLimit(list, *area))) {
+    for (size_t k = 0; k < areas.size(); ++k) {
+      const FileArea* area = areas[k];
+      const AreaPlan& plan = plans[k];
+      if (area->listed && AreaCounted(*area, plan.checks, plan.age_limit)) {
         if (!any_counted) {
           WriteTemplatePart(out, values, nullptr, nullptr, tpl.statistic.before);
           any_counted = true;

@@ -102,9 +102,13 @@ std::string_view AreaValue(ValueBuffer& buf, const FileArea& area, const Templat
   }
 }
 
-std::string_view RecordValue(ValueBuffer& buf, const TemplateValues& values,
-                             const FileRecord& record, const TemplateNode& node) {
-  switch (node.token) {
+// TOKEN is node.token; a constant one leaves only its case.
+[[gnu::always_inline]] inline std::string_view RecordValue(ValueBuffer& buf,
+                                                           const TemplateValues& values,
+                                                           const FileRecord& record,
+                                                           const TemplateNode& node,
+                                                           TemplateToken token) {
+  switch (token) {
     case kFileName: return record.name.view();
     case kFileSize: return NumberText(buf, record.size, node.thousands);
     case kFileKSize: {
@@ -158,12 +162,15 @@ bool IsOfflineRecord(const FileRecord* record) {
 }
 
 // The value of the node's token, in BUF or in the text it comes from.
-std::string_view TokenValue(ValueBuffer& buf, const TemplateValues& values, const FileArea* area,
-                            const FileRecord* record, const TemplateNode& node) {
+[[gnu::always_inline]] inline std::string_view TokenValue(ValueBuffer& buf,
+                                                          const TemplateValues& values,
+                                                          const FileArea* area,
+                                                          const FileRecord* record,
+                                                          const TemplateNode& node) {
   TemplateToken token = node.token;
   if (IsAreaToken(token)) return area ? AreaValue(buf, *area, node) : std::string_view();
   if (IsRecordToken(token)) {
-    return record ? RecordValue(buf, values, *record, node) : std::string_view();
+    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
   }
   if (IsTotalToken(token)) {
     static const ListTotals kNoTotals;
@@ -201,8 +208,9 @@ std::string_view TokenValue(ValueBuffer& buf, const TemplateValues& values, cons
 // Writes TEXT fitted as JustifyField fits it, without building the field. A
 // fill character of 0 ends the field there, as it did in the C strings the
 // fields were built in.
-void WriteField(TemplateSink& out, std::string_view text, size_t width, Justify justify,
-                char fill) {
+template <typename Sink>
+[[gnu::always_inline]] inline void WriteField(Sink& out, std::string_view text, size_t width,
+                                             Justify justify, char fill) {
   if (width == 0) justify = Justify::kNone;
   size_t n = std::min(text.size(), width);
   size_t left = 0;
@@ -236,75 +244,96 @@ void WriteField(TemplateSink& out, std::string_view text, size_t width, Justify 
   if (right > 0) out.WriteFill(fill, right);
 }
 
+// An offline record has no size or date: the offline text fills their
+// columns and the age mark's, WIDTH wide, and the age mark column is blank.
+template <typename Sink>
+void WriteOfflineColumns(Sink& out, const TemplateValues& values, const TemplateNode& node,
+                         size_t width, char fill) {
+  std::string_view text = values.list ? std::string_view(values.list->offline) : "";
+  WriteField(out, text, width, Justify::kRight, fill);
+  WriteField(out, " ", node.width, Justify::kLeft, fill);
+}
+
+// The description lines after the first, each after the node's text
+// (WRITE_TEXT); the text alone when the description is ignored.
+template <typename Sink, typename WriteText>
+void WriteLongDescription(Sink& out, const TemplateValues& values, const FileRecord* record,
+                          const TemplateNode& node, char fill, WriteText write_text) {
+  if (!record || record->lines.empty()) return;
+  bool ignored = IsIgnoredDescription(values.desc_ignore, FirstLine(*record));
+  for (auto line = std::next(record->lines.begin()); line != record->lines.end(); ++line) {
+    write_text();
+    if (!ignored) WriteField(out, line->text, node.width, node.justify, fill);
+  }
+}
+
+template <typename Sink>
+void WriteNodes(Sink& out, const TemplateValues& values, const FileArea* area,
+                const FileRecord* record, const TemplateNodes& nodes) {
+  char fill = ' ';
+  size_t offline_width = 0;
+  bool adjusting = false;
+  StringSink group;
+  bool offline = IsOfflineRecord(record);
+  ValueBuffer buf;
+  const bool trace = LogWants(kModReadTpl, kLevelTrace);
+
+  for (const TemplateNode& node : nodes) {
+    if (trace) {
+      lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
+              TemplateTokenName(node.token));
+    }
+    switch (node.token) {
+      case kNone:
+      case kBegin:
+      case kEnd:
+        out.Write(node.text);
+        continue;
+      case kFileSize:
+      case kFileKSize:
+      case kFileDate:
+        if (!offline) break;
+        offline_width += node.width + node.text.size();
+        continue;
+      case kNew:
+        if (!offline) break;
+        offline_width += node.text.size();
+        WriteOfflineColumns(out, values, node, offline_width, fill);
+        continue;
+      case kLongFileDesc:
+        WriteLongDescription(out, values, record, node, fill,
+                             [&] { out.Write(node.text); });
+        continue;
+      case kAdjustBegin:
+        out.Write(node.text);
+        group.clear();
+        adjusting = true;
+        continue;
+      case kAdjustEnd:
+        group.Write(node.text);
+        WriteField(out, group.text(), node.width, node.justify, fill);
+        adjusting = false;
+        continue;
+      case kWhitespace:
+        out.Write(node.text);
+        fill = static_cast<char>(node.width);
+        continue;
+      default:
+        break;
+    }
+    std::string_view value = TokenValue(buf, values, area, record, node);
+    if (adjusting) {
+      group.Write(node.text);
+      WriteField(group, value, node.width, node.justify, fill);
+    } else {
+      out.Write(node.text);
+      WriteField(out, value, node.width, node.justify, fill);
+    }
+  }
+}
+
 }  // namespace
 
-void TemplateSink::WriteFill(char fill, size_t count) {
-  char chunk[256];
-  std::fill_n(chunk, std::min(count, sizeof chunk), fill);
-  while (count > 0) {
-    size_t n = std::min(count, sizeof chunk);
-    Write(std::string_view(chunk, n));
-    count -= n;
-  }
-}
-
-TextWriterSink::TextWriterSink(TextWriter& writer) : writer_(writer) {}
-
-void TextWriterSink::Reserve(size_t n) {
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kCapacity);
-  if (used_ + n > kCapacity) Spill();
-}
-
-void TextWriterSink::Write(std::string_view text) {
-  if (!ok_ || text.empty()) return;
-  while (!text.empty()) {
-    // At worst every character is a line end and takes two bytes.
-    size_t n = std::min(text.size(), kCapacity / 2);
-    Reserve(2 * n);
-    if (!ok_) return;
-    char* out = buffer_.get() + used_;
-    const char* p = text.data();
-    const char* end = p + n;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      const char* stop = lf ? lf : end;
-      std::memcpy(out, p, static_cast<size_t>(stop - p));
-      out += stop - p;
-      if (!lf) break;
-      *out++ = '\r';
-      *out++ = '\n';
-      p = lf + 1;
-    }
-    used_ = static_cast<size_t>(out - buffer_.get());
-    text.remove_prefix(n);
-  }
-}
-
-void TextWriterSink::WriteFill(char fill, size_t count) {
-  if (fill == '\n') {
-    TemplateSink::WriteFill(fill, count);
-    return;
-  }
-  while (ok_ && count > 0) {
-    size_t n = std::min(count, kCapacity);
-    Reserve(n);
-    if (!ok_) return;
-    std::fill_n(buffer_.get() + used_, n, fill);
-    used_ += n;
-    count -= n;
-  }
-}
-
-void TextWriterSink::Spill() {
-  // The text is in text mode already: it goes to the file, past the writer.
-  if (ok_ && used_ > 0) ok_ = writer_.file().Write(std::string_view(buffer_.get(), used_));
-  used_ = 0;
-}
-
-bool TextWriterSink::Flush() {
-  Spill();
-  return ok_;
-}
 
 std::string ProgramVersionText(std::string_view banner_name) {
   return std::string(banner_name) + " " + kVersion;
@@ -363,69 +392,84 @@ std::string JustifyField(std::string_view text, size_t width, Justify justify, c
 
 void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const TemplateNodes& nodes) {
+  WriteNodes(out, values, area, record, nodes);
+}
+
+void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
+                       const FileRecord* record, const TemplateNodes& nodes) {
+  WriteNodes(out, values, area, record, nodes);
+}
+
+PreparedPart::PreparedPart(const TemplateNodes& nodes) : nodes_(&nodes) {
   char fill = ' ';
+  steps_.reserve(nodes.size());
+  for (const TemplateNode& node : nodes) {
+    if (node.token == kAdjustBegin || node.token == kAdjustEnd) node_by_node_ = true;
+    if (node.token == kWhitespace) fill = static_cast<char>(node.width);
+    std::string text(2 * node.text.size(), '\0');
+    text.resize(static_cast<size_t>(TextWriterSink::CopyLines(text.data(), node.text) - text.data()));
+    steps_.push_back(Step{&node, std::move(text), fill});
+  }
+}
+
+void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
+                       const FileRecord* record, const PreparedPart& part) {
+  if (part.node_by_node_ || LogWants(kModReadTpl, kLevelTrace)) {
+    WriteNodes(out, values, area, record, *part.nodes_);
+    return;
+  }
   size_t offline_width = 0;
-  bool adjusting = false;
-  StringSink group;
   bool offline = IsOfflineRecord(record);
   ValueBuffer buf;
-  const bool trace = LogWants(kModReadTpl, kLevelTrace);
-
-  for (const TemplateNode& node : nodes) {
-    if (trace) {
-      lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
-              TemplateTokenName(node.token));
-    }
+  // The record's own tokens are taken here, one dispatch for each step.
+  auto from_record = [&](const TemplateNode& node, TemplateToken token) {
+    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
+  };
+  for (const PreparedPart::Step& step : part.steps_) {
+    const TemplateNode& node = *step.node;
+    std::string_view value;
     switch (node.token) {
       case kNone:
       case kBegin:
       case kEnd:
-        out.Write(node.text);
+      case kWhitespace:
+        out.WriteRaw(step.text);
         continue;
+      case kFileName:
+        value = from_record(node, kFileName);
+        break;
       case kFileSize:
       case kFileKSize:
       case kFileDate:
-        if (!offline) break;
-        offline_width += node.width + node.text.size();
-        continue;
-      case kNew: {
-        if (!offline) break;
-        offline_width += node.text.size();
-        std::string_view text = values.list ? std::string_view(values.list->offline) : "";
-        WriteField(out, text, offline_width, Justify::kRight, fill);
-        WriteField(out, " ", node.width, Justify::kLeft, fill);
-        continue;
-      }
-      case kLongFileDesc: {
-        if (!record || record->lines.empty()) continue;
-        bool ignored = IsIgnoredDescription(values.desc_ignore, FirstLine(*record));
-        for (auto line = std::next(record->lines.begin()); line != record->lines.end(); ++line) {
-          out.Write(node.text);
-          if (!ignored) WriteField(out, line->text, node.width, node.justify, fill);
+        if (offline) {
+          offline_width += node.width + node.text.size();
+          continue;
         }
-        continue;
-      }
-      case kAdjustBegin:
-        out.Write(node.text);
-        group.clear();
-        adjusting = true;
-        continue;
-      case kAdjustEnd:
-        group.Write(node.text);
-        WriteField(out, group.text(), node.width, node.justify, fill);
-        adjusting = false;
-        continue;
-      case kWhitespace:
-        out.Write(node.text);
-        fill = static_cast<char>(node.width);
+        value = node.token == kFileSize    ? from_record(node, kFileSize)
+                : node.token == kFileKSize ? from_record(node, kFileKSize)
+                                           : from_record(node, kFileDate);
+        break;
+      case kNew:
+        if (offline) {
+          offline_width += node.text.size();
+          WriteOfflineColumns(out, values, node, offline_width, step.fill);
+          continue;
+        }
+        value = from_record(node, kNew);
+        break;
+      case kFileDesc:
+        value = from_record(node, kFileDesc);
+        break;
+      case kLongFileDesc:
+        WriteLongDescription(out, values, record, node, step.fill,
+                             [&] { out.WriteRaw(step.text); });
         continue;
       default:
+        value = TokenValue(buf, values, area, record, node);
         break;
     }
-    TemplateSink& target = adjusting ? static_cast<TemplateSink&>(group) : out;
-    target.Write(node.text);
-    WriteField(target, TokenValue(buf, values, area, record, node), node.width, node.justify,
-               fill);
+    out.WriteRaw(step.text);
+    WriteField(out, value, node.width, node.justify, step.fill);
   }
 }
 

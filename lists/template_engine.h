@@ -3,10 +3,10 @@
 // the file lists and the FILE_ID.DIZ files are written through here.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "areas/file_area.h"
 #include "areas/file_record.h"
@@ -15,51 +15,7 @@
 #include "core/platform.h"
 #include "core/text_file.h"
 #include "lists/template.h"
-
-// Where a part is written: a text file, or a string.
-class TemplateSink {
- public:
-  virtual ~TemplateSink() = default;
-  virtual void Write(std::string_view text) = 0;
-  // COUNT copies of FILL.
-  virtual void WriteFill(char fill, size_t count);
-};
-
-class StringSink : public TemplateSink {
- public:
-  void Write(std::string_view text) override { text_.append(text); }
-  void WriteFill(char fill, size_t count) override { text_.append(count, fill); }
-  const std::string& text() const { return text_; }
-  void clear() { text_.clear(); }
-
- private:
-  std::string text_;
-};
-
-// Writes through a TextWriter's file in text mode ('\n' becomes CR LF),
-// gathering the text in a large buffer so that the many small pieces of a
-// list cost no call each. Flush hands the rest to the file; it keeps the
-// first failure, and nothing is written after it.
-class TextWriterSink : public TemplateSink {
- public:
-  explicit TextWriterSink(TextWriter& writer);
-  void Write(std::string_view text) override;
-  void WriteFill(char fill, size_t count) override;
-  // Must be called before the writer is flushed or closed.
-  [[nodiscard]] bool Flush();
-  bool ok() const { return ok_; }
-
- private:
-  static constexpr size_t kCapacity = size_t{1} << 20;
-  // Makes room for N more bytes.
-  void Reserve(size_t n);
-  void Spill();
-
-  TextWriter& writer_;
-  std::unique_ptr<char[]> buffer_;
-  size_t used_ = 0;
-  bool ok_ = true;
-};
+#include "lists/template_sink.h"
 
 // The totals of the list being written, which the total tokens print.
 struct ListTotals {
@@ -104,6 +60,34 @@ std::string JustifyField(std::string_view text, size_t width, Justify justify, c
 // Writes NODES for the area and the record (either may be absent).
 void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const TemplateNodes& nodes);
+// The same into a file, without a virtual call per piece.
+void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
+                       const FileRecord* record, const TemplateNodes& nodes);
+
+// NODES made ready to be written into a file record after record, as the
+// body of an area's section is: the literal texts are in text mode already
+// and the fill of every field is known. NODES must outlive it.
+class PreparedPart {
+ public:
+  explicit PreparedPart(const TemplateNodes& nodes);
+
+ private:
+  friend void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values,
+                                const FileArea* area, const FileRecord* record,
+                                const PreparedPart& part);
+  struct Step {
+    const TemplateNode* node;
+    std::string text;  // node->text with CR LF line ends
+    char fill;
+  };
+  const TemplateNodes* nodes_;
+  std::vector<Step> steps_;
+  bool node_by_node_ = false;  // an adjusted group: written as the nodes are
+};
+
+// Writes PART as WriteTemplatePart writes its nodes, byte for byte.
+void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
+                       const FileRecord* record, const PreparedPart& part);
 
 // The before, body and after parts one after the other.
 void WriteTemplateParts(TemplateSink& out, const TemplateValues& values, const FileArea* area,

@@ -259,6 +259,68 @@ TEST_F(FileListTest, StatusScreenShowsTheTotalsAndTheProgress) {
                 "progress 100"}));
 }
 
+// Far more areas than are counted side by side, of uneven sizes, some empty
+// and some not listed: each keeps its own counts and new files, in table
+// order, and the screen gets the totals area by area.
+TEST_F(FileListTest, ManyAreasOfUnevenSizesKeepTheirOwnCountsRecordsAndOrder) {
+  std::string sections;
+  std::string stats;
+  std::vector<std::string> calls = {"files 0", "size 0",    "new 0",
+                                    "newsize 0", "offline 0", "progress 0"};
+  uint32_t files = 0, bytes = 0, fresh_files = 0, fresh_bytes = 0;
+  constexpr int kAreas = 37;
+  for (int i = 0; i < kAreas; ++i) {
+    std::string name = "A" + std::to_string(i);
+    FileArea& area = AddArea(name);
+    bool listed = i % 5 != 3;
+    if (!listed) list().area_masks.push_back({name, false});
+    int count = (i * 7) % 23;  // 0 to 22 records
+    std::string shown;
+    uint32_t area_bytes = 0, area_fresh = 0, area_fresh_bytes = 0;
+    for (int j = 0; j < count; ++j) {
+      bool fresh = (i + j) % 3 == 0;
+      std::string file = name + "F" + std::to_string(j);
+      uint32_t size = static_cast<uint32_t>(1000 * i + j + 1);
+      AddFile(area, file, size, fresh ? kToday : Date{2020, 1, 1});
+      area_bytes += size;
+      if (fresh) {
+        shown += file + "\n";
+        ++area_fresh;
+        area_fresh_bytes += size;
+      }
+    }
+    if (!listed) continue;
+    if (!shown.empty()) sections += "[" + name + "]\n" + shown;
+    if (area_fresh > 0) {
+      stats += name + " " + std::to_string(count) + " " + std::to_string(area_fresh) + " " +
+               std::to_string(area_bytes) + " " + std::to_string(area_fresh_bytes) + "\n";
+    }
+    files += static_cast<uint32_t>(count);
+    bytes += area_bytes;
+    fresh_files += area_fresh;
+    fresh_bytes += area_fresh_bytes;
+    for (std::string call : {"files " + std::to_string(files),
+                             "size " + std::to_string(bytes / 1024),
+                             "new " + std::to_string(fresh_files),
+                             "newsize " + std::to_string(fresh_bytes / 1024), std::string("offline 0")}) {
+      calls.push_back(call);
+    }
+  }
+  for (int k = 0; k < kAreas; ++k) calls.push_back("progress " + std::to_string(k * 100 / kAreas));
+  calls.push_back("progress 100");
+  list().file_ages = {{"*", 7}};
+  list().area_checks = {{"*", kAreaCheckAge}};
+  AreaTemplate("[@areaname(0,N)]\n@begin@\n@filename(0)\n@end@\n");
+  StatisticTemplate("@begin@\n@areaname(0,N) @areafiles(0,N) @newareafiles(0,N) "
+                    "@areabytes(0,N) @newfilesbytes(0,N)\n@end@\n");
+
+  ASSERT_TRUE(Write());
+  EXPECT_EQ(Output(), sections + stats);
+  EXPECT_EQ(screen_.calls, calls);
+  EXPECT_EQ(totals_.files, files);
+  EXPECT_EQ(totals_.new_bytes, fresh_bytes);
+}
+
 // --- the area pass and AREACHECK ---
 
 // NEWSTUFF: a comment, a new and an old file. OLDSTUFF: an old file only.

@@ -365,6 +365,68 @@ TEST_F(TemplateEngineTest, MarkersWriteTheirText) {
   EXPECT_EQ(sink.text(), "top\nrow PKZ204G.EXE\nbottom\n");
 }
 
+// --- PreparedPart ---
+
+std::string CrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Templates and records of every kind, each written from its nodes and from
+// the part prepared of them: the same bytes and the same log lines.
+TEST_F(TemplateEngineTest, PreparedPartWritesWhatItsNodesWrite) {
+  const std::vector<std::string> templates = {
+      " @filename(12) @fileksize(7,R) @filedate(8) @new(1) @filedesc(46,L)\n"
+      "                                 @longfiledesc(46,L)\n",
+      "@filesize(10,RC)|@filedlc(3,R)|@areaname(0,N)|@totalfiles(0,RC)|@time(0) @date(0)\n",
+      "@whitespace(46)@filename(14)|@new(3)|@whitespace(0)@filename(14)|@filesize(9,R)|",
+      "<@adjustbegin()@filename(0) (@filesize(0,RC))@adjustend(26,R)>@filename(9,C)\n",
+      "a\nb@filedesc(0,N)\n\n +@longfiledesc(4,C)\n",
+      "@filename(12)@fileksize(9,R)@new(0)|@filedate(8) @new(3)|@filesize(2,R)",
+      "@day(5)|@ifile@|@areadesc(3,R)",
+      "",
+  };
+  FileRecord offline = record_;
+  offline.flags = RecOffline;
+  FileRecord one_line = Record("ONE.ZIP", 99999, {"only line"}, RecWeek1);
+  FileRecord no_lines = Record("NONE.ZIP", 100000);
+  FileRecord comment = Record("-", 0, {"", "  -- comment --"});
+  const std::vector<const FileRecord*> records = {&record_, &offline, &one_line, &no_lines,
+                                                  &comment, nullptr};
+  for (const std::vector<std::string>& ignore :
+       {std::vector<std::string>{}, std::vector<std::string>{"first LINE"}}) {
+    desc_ignore_ = ignore;
+    for (const std::string& tpl : templates) {
+      TemplateNodes nodes = Nodes(tpl);
+      PreparedPart prepared(nodes);
+      for (const FileRecord* record : records) {
+        for (const FileArea* area : {static_cast<const FileArea*>(&area_),
+                                     static_cast<const FileArea*>(nullptr)}) {
+          SCOPED_TRACE(tpl + (record ? " / " + std::string(record->name.view()) : " / none") +
+                       (area ? "" : " / no area") + (ignore.empty() ? "" : " / ignored"));
+          StringSink from_nodes;
+          WriteTemplatePart(from_nodes, Values(), area, record, nodes);
+          std::vector<LogLine> nodes_log = LogLines();
+          log_start_ = platform_.Content("korvex.log").value_or("").size();
+
+          TextWriter writer(platform_.OpenWrite("PART.TXT", WriteMode::kTruncate));
+          TextWriterSink sink(writer);
+          WriteTemplatePart(sink, Values(), area, record, prepared);
+          ASSERT_TRUE(sink.Flush());
+          ASSERT_TRUE(writer.Close());
+          EXPECT_EQ(platform_.Content("PART.TXT"), CrLf(from_nodes.text()));
+          EXPECT_EQ(LogLines(), nodes_log);
+          log_start_ = platform_.Content("korvex.log").value_or("").size();
+        }
+      }
+    }
+  }
+}
+
 // --- WriteTemplateFile ---
 
 TEST_F(TemplateEngineTest, TemplateFileIsWrittenInTextMode) {
