@@ -12,8 +12,9 @@ Modes (each prints its figures and the ratio to its target):
   filebase  an unchanged board with LST.FILEBASE, after the warm-up runs that
             make every area a database hit, against the baseline's read and
             list part (--read-only)
-  lists     the file lists: filelist minus filelist -nolst, against writing
-            the same bytes (--write-copy)
+  lists     the file lists, timed inside a filelist run with strace (or, without
+            strace, filelist minus filelist -nolst), against writing the same
+            bytes (--write-copy)
   diz       FILE_ID.DIZ out of new ZIP archives during filelist -nolst,
             against `unzip -p` once per archive
   all       every mode above with its default sizes
@@ -207,22 +208,60 @@ def mode_filebase(args):
             med([m for _, m in k])))
 
 
+def lists_inside(path):
+    """Seconds from creating the first list to renaming the last into place,
+    from strace time stamps of one filelist run."""
+    trace = os.path.join(path, "lists.strace")
+    reset(path)
+    subprocess.run(["strace", "-f", "-ttt", "-e", "trace=openat,rename,renameat,renameat2",
+                    "-o", trace, KRVXW, "filelist"], cwd=path, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    first = last = None
+    with open(trace, errors="replace") as f:
+        for text in f:
+            m = re.match(r"\d+\s+([0-9.]+)\s+(.*)", text)
+            if not m:
+                continue
+            stamp, call = float(m.group(1)), m.group(2)
+            if call.startswith("openat") and "FILES.TXT" in call and "O_CREAT" in call:
+                first = stamp if first is None else first
+            if call.startswith("rename") and "FILES.TXT" in call:
+                last = stamp
+    os.unlink(trace)
+    return last - first if first is not None and last is not None else None
+
+
 def mode_lists(args):
     areas = args.areas or 1000
     files = args.files or 1000
     path, facts = board(args, areas, files)
     line("== file lists (target: lists part <= 1.5 x writing the same bytes)")
-    runs = rounds(args, path, [("lists", [KRVXW, "filelist"]),
-                               ("nolst", [KRVXW, "filelist", "-nolst"])])
-    names = [n for n in ("ALLFILES.TXT", "NEWFILES.TXT") if os.path.exists(os.path.join(path, n))]
+    names = ("ALLFILES.TXT", "NEWFILES.TXT")
+    reset(path)
+    measure([KRVXW, "filelist"], path)
+    names = [n for n in names if os.path.exists(os.path.join(path, n))]
     if not names:
         line("no file lists were written: nothing to compare")
         return
-    reset(path)
-    measure([KRVXW, "filelist"], path)
     size = sum(os.path.getsize(os.path.join(path, n)) for n in names)
-    writes = [part(measure([BASELINE, "--write-copy"] + names, path)[2], "write")
-              for _ in range(args.runs)]
+    write = lambda: part(measure([BASELINE, "--write-copy"] + names, path)[2], "write")
+    if shutil.which("strace"):
+        # Timed inside the run: a difference of two whole runs drowns in
+        # their noise once the lists are a small part of them.
+        inside, writes = [], []
+        for r in range(args.runs + 1):
+            got = lists_inside(path)
+            w = write()
+            if r > 0:
+                inside.append(got)
+                writes.append(w)
+        lists = med(inside)
+        line("%dx%d: lists %.3f s (inside the run, strace), writing %d bytes %.3f s, ratio %.2f"
+             % (areas, files, lists, size, med(writes), lists / med(writes)))
+        return
+    runs = rounds(args, path, [("lists", [KRVXW, "filelist"]),
+                               ("nolst", [KRVXW, "filelist", "-nolst"])])
+    writes = [write() for _ in range(args.runs)]
     lists = med([w for w, _, _ in runs["lists"]]) - med([w for w, _, _ in runs["nolst"]])
     line("%dx%d: lists %.3f s (filelist %.3f - nolst %.3f), writing %d bytes %.3f s, ratio %.2f"
          % (areas, files, lists, med([w for w, _, _ in runs["lists"]]),
