@@ -18,12 +18,7 @@ namespace {
 
 using archive_test::Macro;
 using archive_test::Texts;
-
-Texts TextsOf(const DescLines& lines) {
-  Texts texts;
-  for (const DescLine& line : lines) texts.push_back(line.text);
-  return texts;
-}
+using archive_test::TextsOf;
 
 std::string AsString(const std::vector<uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/file_record.h"
 #include "config/macro_string.h"
 #include "core/console.h"
 #include "core/log.h"
@@ -17,6 +18,12 @@
 namespace archive_test {
 
 using Texts = std::vector<std::string>;
+
+inline Texts TextsOf(const DescLines& lines) {
+  Texts texts;
+  for (const DescLine& line : lines) texts.push_back(line.text);
+  return texts;
+}
 
 // The command lines the fake platform was asked to run, in order.
 inline Texts CommandLines(const FakePlatform& platform) {

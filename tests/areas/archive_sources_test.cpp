@@ -13,12 +13,7 @@ namespace {
 
 using archive_test::Macro;
 using archive_test::Texts;
-
-Texts TextsOf(const DescLines& lines) {
-  Texts texts;
-  for (const DescLine& line : lines) texts.push_back(line.text);
-  return texts;
-}
+using archive_test::TextsOf;
 
 std::string Zip(std::vector<zip_test::MemberSpec> members) {
   zip_test::ZipBytes zip;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areas/file_area.h"
@@ -19,6 +20,16 @@
 #include "support/test_platform.h"
 
 namespace list_test {
+
+// The text with every LF preceded by CR, as a list file holds it.
+inline std::string CrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
 
 struct LogLine {
   int module;

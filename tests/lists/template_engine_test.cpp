@@ -367,15 +367,6 @@ TEST_F(TemplateEngineTest, MarkersWriteTheirText) {
 
 // --- PreparedPart ---
 
-std::string CrLf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // Templates and records of every kind, each written from its nodes and from
 // the part prepared of them: the same bytes and the same log lines.
 TEST_F(TemplateEngineTest, PreparedPartWritesWhatItsNodesWrite) {

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "core/text_file.h"
+#include "lists/list_test_support.h"
 #include "support/fake_platform.h"
 
 namespace {
 
-std::string CrLf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using list_test::CrLf;
 
 class TextWriterSinkTest : public ::testing::Test {
  protected:
