@@ -66,7 +66,9 @@ cmp -s first.md5 second.md5 || fail "an unchanged area was rewritten"
 # FILES.BBS themselves; FILES.BBS written late from hits keep every line.
 cp krvx.ctl with_db.ctl
 grep -v '^LST.FILEBASE' with_db.ctl > plain.ctl
-lists() { cat ALLFILES.TXT NEWFILES.TXT; }
+# The run's own date and time in the headings is masked: two runs may straddle
+# a second, or midnight.
+lists() { cat ALLFILES.TXT NEWFILES.TXT | sed -E 's/listed [^ ]+( at [0-9:]+)?/listed WHEN/'; }
 for switches in "" "-sort" "-bd"; do
   cp with_db.ctl krvx.ctl
   for run in 1 2 3; do "$KRVXW" filelist -nolst > out.txt 2>&1 || fail "settling run failed"; done
