@@ -19,6 +19,8 @@
 #include <limits>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,18 +39,132 @@ bool Exists(const std::string& host_path) {
   return lstat(host_path.c_str(), &st) == 0;
 }
 
+// What identifies a directory's entries: any entry added, removed or renamed
+// moves its modification and change times.
+struct DirectoryStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {};
+  struct timespec ctime = {};
+};
+
+DirectoryStamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec &&
+         a.ctime.tv_nsec == b.ctime.tv_nsec;
+}
+
+// The names of the directory whose case was looked up last. Writing a list
+// looks up a temporary name and a backup name in one directory, one after
+// the other, and a listing of a large directory costs far more than a stat.
+// The names are kept while the directory's stamp is what it was, and for a
+// second at most. A directory changed in the last seconds is listed again
+// at every look: another change within the same tick of the file system's
+// clock would leave its stamp as it was. A file we create ourselves is
+// added to the names kept (NoteCreated).
+struct ListedNames {
+  std::string dir;
+  DirectoryStamp stamp;
+  std::chrono::steady_clock::time_point taken;
+  std::vector<std::string> names;
+  bool valid = false;
+};
+
+thread_local ListedNames listed;
+
+constexpr std::chrono::seconds kListedNamesLife{1};
+
+bool StatDirectory(const std::string& dir, DirectoryStamp& stamp) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
+bool ListedNamesHold(const std::string& dir, const DirectoryStamp& stamp) {
+  return listed.valid && listed.dir == dir && SameStamp(listed.stamp, stamp) &&
+         std::chrono::steady_clock::now() - listed.taken < kListedNamesLife;
+}
+
+// Reads DIR's names into `listed`; they are kept for later looks only when
+// the directory has not changed lately.
+bool ListNames(const std::string& dir) {
+  listed.valid = false;
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return false;
+  }
+  listed.names.clear();
+  // The stamp is taken before the entries are read: a change while they are
+  // read moves it, and the next look lists again.
+  listed.stamp = StampOf(st);
+  listed.taken = std::chrono::steady_clock::now();
+  while (struct dirent* e = readdir(d)) listed.names.emplace_back(e->d_name);
+  closedir(d);
+  listed.dir = dir;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  auto settled = [&](const struct timespec& t) {
+    return t.tv_sec < now.tv_sec - 2 || (t.tv_sec == now.tv_sec - 2 && t.tv_nsec < now.tv_nsec);
+  };
+  listed.valid = settled(st.st_mtim) && settled(st.st_ctim);
+  return true;
+}
+
 // The first name in DIR equal to NAME ignoring ASCII case, in byte order.
 std::optional<std::string> FindCaseVariant(const std::string& dir, std::string_view name) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> best;
-  while (struct dirent* e = readdir(d)) {
-    std::string_view candidate = e->d_name;
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
-    if (!best || candidate < *best) best = std::string(candidate);
+  DirectoryStamp stamp;
+  if (!StatDirectory(dir, stamp)) return std::nullopt;
+  if (!ListedNamesHold(dir, stamp) && !ListNames(dir)) return std::nullopt;
+  const std::string* best = nullptr;
+  for (const std::string& candidate : listed.names) {
+    if (EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) best = &candidate;
   }
-  closedir(d);
-  return best;
+  if (!best) return std::nullopt;
+  return *best;
+}
+
+// The directory part of a path made by JoinHost, and the name in it.
+std::pair<std::string, std::string> SplitHost(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  if (slash == std::string::npos) return {"", host};
+  return {host.substr(0, slash == 0 ? 1 : slash), host.substr(slash + 1)};
+}
+
+// Whether the listed names are those of HOST's directory as it is now, just
+// before we create HOST.
+bool ListedNamesCurrentFor(const std::string& host) {
+  if (!listed.valid) return false;
+  const std::string dir = SplitHost(host).first;
+  DirectoryStamp now;
+  return listed.dir == dir && StatDirectory(dir, now) && ListedNamesHold(dir, now);
+}
+
+// After we created HOST ourselves, with the names current just before: they
+// are current again with its name added.
+void NoteCreated(const std::string& host) {
+  const auto [dir, name] = SplitHost(host);
+  DirectoryStamp now;
+  if (!StatDirectory(dir, now)) {
+    listed.valid = false;
+    return;
+  }
+  if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
+    listed.names.push_back(name);
+  }
+  listed.stamp = now;
 }
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
@@ -275,6 +391,19 @@ std::string MapToHostPath(std::string_view board_path) {
   const bool trailing = !rest.empty() && is_sep(rest.back());
 
   std::string host = absolute ? "/" : "";
+  // Most paths are written as they are on disk: one stat instead of one per
+  // component.
+  std::string whole = host;
+  for (size_t j = 0; j < rest.size();) {
+    while (j < rest.size() && is_sep(rest[j])) ++j;
+    size_t start = j;
+    while (j < rest.size() && !is_sep(rest[j])) ++j;
+    if (start < j) whole = JoinHost(whole, rest.substr(start, j - start));
+  }
+  if (!whole.empty() && Exists(whole)) {
+    if (trailing && whole.back() != '/') whole += '/';
+    return whole;
+  }
   bool lookup = true;  // false once a directory on the way is missing
   size_t i = 0;
   while (i < rest.size()) {
@@ -323,7 +452,9 @@ std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, Writ
     case WriteMode::kAppend: flags |= O_APPEND; break;
     case WriteMode::kCreateNew: flags |= O_EXCL; break;
   }
+  const bool listed_current = ListedNamesCurrentFor(host);
   int fd = open(host.c_str(), flags, 0666);
+  if (listed_current && fd >= 0) NoteCreated(host);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixOutputFile>(fd);
 }

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,26 @@ TEST_F(PlatformPosixTest, CreatedFileTakesExistingVariantName) {
   ASSERT_TRUE(platform_.LinkOrCopy(P("FILES.BBS"), P("FILES.Bak")));
   EXPECT_EQ(ReadHostFile(P("files.bak")), "renamed");
   EXPECT_FALSE(fs::exists(P("FILES.Bak")));
+}
+
+TEST_F(PlatformPosixTest, CaseLookupsSeeEveryChangeSinceTheLastListing) {
+  fs::create_directories(P("Quiet"));
+  fs::create_directories(P("Ours"));
+  // Names of a directory that has not changed for a while are kept between looks.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+
+  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.BB$")), P("Quiet/FILES.BB$"));
+  WriteHostFile(P("Quiet/files.bak"), "made by another program");
+  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.BAK")), P("Quiet/files.bak"));
+  // Changed a moment ago: another change in the same clock tick leaves the
+  // directory's times as they were, so it is listed again.
+  WriteHostFile(P("Quiet/files.new"), "x");
+  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.NEW")), P("Quiet/files.new"));
+
+  EXPECT_EQ(MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
+  ASSERT_TRUE(platform_.OpenWrite(P("Ours/NEW.TMP"), WriteMode::kTruncate));
+  EXPECT_EQ(MapToHostPath(P("Ours/new.tmp")), P("Ours/NEW.TMP"));
+  EXPECT_EQ(MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
 }
 
 TEST_F(PlatformPosixTest, WriteModes) {
