@@ -1,7 +1,9 @@
 #include "areas/analysis.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "areas/analysis_messages.h"
 #include "areas/files_bbs.h"
@@ -199,17 +201,30 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   }
   area.dir_entries.clear();
 
-  // Names compared ignoring case; a hash keeps large areas linear.
-  std::unordered_map<std::string, std::vector<FileRecords::iterator>> by_name;
+  // Names compared ignoring case. The directory's files sorted by folded
+  // name, found by binary search: one allocation per area, where a hash of
+  // lists took two per file. Equal names keep the directory's order, and
+  // the last of them gives its figures to the listing.
+  struct Named {
+    std::string key;
+    FileRecords::iterator file;
+  };
+  std::vector<Named> by_name;
   by_name.reserve(found.size());
   for (auto it = found.begin(); it != found.end(); ++it) {
-    by_name[FoldedKey(it->name.view())].push_back(it);
+    by_name.push_back({FoldedKey(it->name.view()), it});
   }
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [](const Named& a, const Named& b) { return a.key < b.key; });
+  size_t unpaired = by_name.size();
   for (FileRecord& listed : area.records) {
-    if (IsCommentBlock(listed) || by_name.empty()) continue;
-    auto match = by_name.find(FoldedKey(listed.name.view()));
-    if (match == by_name.end()) continue;
-    for (FileRecords::iterator file : match->second) {
+    if (IsCommentBlock(listed) || unpaired == 0) continue;
+    const std::string key = FoldedKey(listed.name.view());
+    auto at = std::lower_bound(by_name.begin(), by_name.end(), key,
+                               [](const Named& n, const std::string& k) { return n.key < k; });
+    for (; at != by_name.end() && at->key == key; ++at) {
+      if (at->file == found.end()) continue;  // paired with an earlier listing
+      const FileRecords::iterator file = at->file;
       listed.write_time = file->write_time;
       listed.write_date = file->write_date;
       listed.day_number = file->day_number;
@@ -219,8 +234,9 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
       listed.year = file->year;
       listed.flags = file->flags;
       found.erase(file);
+      at->file = found.end();
+      --unpaired;
     }
-    by_name.erase(match);
   }
 
   uint32_t unlisted = 0;

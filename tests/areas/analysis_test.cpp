@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,15 @@ TEST_F(AnalysisTest, DuplicateListingAndCaseInsensitivePairing) {
   List("b.zip first\r\nB.ZIP second\r\n");
   AnalyseArea(ctx_, area_, nullptr);
   EXPECT_EQ(Records(), (std::vector<std::string>{"B.ZIP", "B.ZIP(off)"}));
+}
+
+TEST_F(AnalysisTest, FilesWhoseNamesDifferOnlyInCasePairWithOneListing) {
+  Dir({"a.zip", "B.ZIP", "C.ZIP"});
+  platform_.AddFile("/files/dos/b.zip", "the last in byte order", old_);
+  List("C.ZIP first\r\nB.ZIP second\r\nb.zip third\r\n");
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_EQ(Records(), (std::vector<std::string>{"C.ZIP", "B.ZIP", "B.ZIP(off)", "a.zip(fresh)"}));
+  EXPECT_EQ(std::next(area_.records.begin())->size, 22u);
 }
 
 TEST_F(AnalysisTest, UnlistedFilesFollowInReverseListingOrder) {
