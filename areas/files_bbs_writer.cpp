@@ -79,6 +79,9 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   }
   const std::string temp_path = FilesBbsTempPath(list_path);
   const std::string backup_path = FilesBbsBackupPath(list_path);
+  // Both names are looked up before either is made: where that takes a
+  // listing of the directory, one does for both.
+  HeldNames held(platform, {temp_path, backup_path});
 
   std::unique_ptr<OutputFile> file = platform.OpenWrite(temp_path, WriteMode::kTruncate);
   if (!file) {

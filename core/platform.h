@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,6 +109,12 @@ struct Platform {
   [[nodiscard]] virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
   // A hard link, or a copy where links fail; replaces an existing target.
   [[nodiscard]] virtual bool LinkOrCopy(std::string_view from, std::string_view to) = 0;
+  // Finds the case variants of PATHS, names in one directory that are about
+  // to be created or replaced, all at once, and keeps them for those paths
+  // until ReleaseNames: where a lookup lists the directory, one listing
+  // serves them all. HeldNames below pairs the two calls.
+  virtual void HoldNames(std::span<const std::string_view> /*paths*/) {}
+  virtual void ReleaseNames() {}
 
   // Creates PATH when missing and takes an exclusive lock on it without
   // waiting. Null when another process holds it (kBusy) or the file cannot
@@ -147,6 +154,20 @@ struct Platform {
   virtual bool StdoutIsTerminal() = 0;
   // Whether the terminal's locale wants UTF-8.
   virtual bool TerminalIsUtf8() = 0;
+};
+
+class HeldNames {
+ public:
+  HeldNames(Platform& platform, std::initializer_list<std::string_view> paths)
+      : platform_(platform) {
+    platform_.HoldNames(std::span<const std::string_view>(paths.begin(), paths.size()));
+  }
+  ~HeldNames() { platform_.ReleaseNames(); }
+  HeldNames(const HeldNames&) = delete;
+  HeldNames& operator=(const HeldNames&) = delete;
+
+ private:
+  Platform& platform_;
 };
 
 // The separator a path uses for itself: '/' when it has '/' and no '\'.

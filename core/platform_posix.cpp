@@ -58,23 +58,28 @@ bool SameStamp(const DirectoryStamp& a, const DirectoryStamp& b) {
          a.ctime.tv_nsec == b.ctime.tv_nsec;
 }
 
-// The names of the directory whose case was looked up last. Writing a list
-// looks up a temporary name and a backup name in one directory, one after
-// the other, and a listing of a large directory costs far more than a stat.
+// The names of the directory whose case was looked up last: a listing of a
+// large directory costs far more than a stat, and names spelt otherwise
+// than on disk are looked up again and again in one directory.
 // The names are kept while the directory's stamp is what it was, and for a
 // second at most. A directory changed in the last seconds is listed again
 // at every look: another change within the same tick of the file system's
-// clock would leave its stamp as it was. A file we create ourselves is
-// added to the names kept (NoteCreated).
+// clock would leave its stamp as it was.
 struct ListedNames {
   std::string dir;
   DirectoryStamp stamp;
   std::chrono::steady_clock::time_point taken;
   std::vector<std::string> names;
-  bool valid = false;
+  bool valid = false;     // kept for later looks
+  bool complete = false;  // the names of `dir` at `stamp`
 };
 
 thread_local ListedNames listed;
+
+// Board paths whose host paths HoldNames looked up, and while it does so,
+// whether a listing it takes serves the next name too.
+thread_local std::vector<std::pair<std::string, std::string>> held;
+thread_local bool holding = false;
 
 constexpr std::chrono::seconds kListedNamesLife{1};
 
@@ -86,14 +91,16 @@ bool StatDirectory(const std::string& dir, DirectoryStamp& stamp) {
 }
 
 bool ListedNamesHold(const std::string& dir, const DirectoryStamp& stamp) {
-  return listed.valid && listed.dir == dir && SameStamp(listed.stamp, stamp) &&
-         std::chrono::steady_clock::now() - listed.taken < kListedNamesLife;
+  if (!listed.complete || listed.dir != dir || !SameStamp(listed.stamp, stamp)) return false;
+  return holding ||
+         (listed.valid && std::chrono::steady_clock::now() - listed.taken < kListedNamesLife);
 }
 
 // Reads DIR's names into `listed`; they are kept for later looks only when
 // the directory has not changed lately.
 bool ListNames(const std::string& dir) {
   listed.valid = false;
+  listed.complete = false;
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -114,6 +121,7 @@ bool ListNames(const std::string& dir) {
   while (struct dirent* e = readdir(d)) listed.names.emplace_back(e->d_name);
   closedir(d);
   listed.dir = dir;
+  listed.complete = true;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   auto settled = [&](const struct timespec& t) {
@@ -134,37 +142,6 @@ std::optional<std::string> FindCaseVariant(const std::string& dir, std::string_v
   }
   if (!best) return std::nullopt;
   return *best;
-}
-
-// The directory part of a path made by JoinHost, and the name in it.
-std::pair<std::string, std::string> SplitHost(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  if (slash == std::string::npos) return {"", host};
-  return {host.substr(0, slash == 0 ? 1 : slash), host.substr(slash + 1)};
-}
-
-// Whether the listed names are those of HOST's directory as it is now, just
-// before we create HOST.
-bool ListedNamesCurrentFor(const std::string& host) {
-  if (!listed.valid) return false;
-  const std::string dir = SplitHost(host).first;
-  DirectoryStamp now;
-  return listed.dir == dir && StatDirectory(dir, now) && ListedNamesHold(dir, now);
-}
-
-// After we created HOST ourselves, with the names current just before: they
-// are current again with its name added.
-void NoteCreated(const std::string& host) {
-  const auto [dir, name] = SplitHost(host);
-  DirectoryStamp now;
-  if (!StatDirectory(dir, now)) {
-    listed.valid = false;
-    return;
-  }
-  if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
-    listed.names.push_back(name);
-  }
-  listed.stamp = now;
 }
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
@@ -381,6 +358,9 @@ std::string TemporaryNameBeside(const std::string& target) {
 }  // namespace
 
 std::string MapToHostPath(std::string_view board_path) {
+  for (const auto& [board, host] : held) {
+    if (board == board_path) return host;
+  }
   std::string_view rest = board_path;
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
@@ -452,9 +432,7 @@ std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, Writ
     case WriteMode::kAppend: flags |= O_APPEND; break;
     case WriteMode::kCreateNew: flags |= O_EXCL; break;
   }
-  const bool listed_current = ListedNamesCurrentFor(host);
   int fd = open(host.c_str(), flags, 0666);
-  if (listed_current && fd >= 0) NoteCreated(host);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixOutputFile>(fd);
 }
@@ -523,6 +501,24 @@ std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path,
   failure = LockFailure::kNone;
   return std::make_unique<PosixFileLock>(fd);
 }
+
+void PosixPlatform::HoldNames(std::span<const std::string_view> paths) {
+  held.clear();
+  // Only names kept for later looks, or listed from here on, serve the hold.
+  if (!listed.valid) listed.complete = false;
+  std::vector<std::pair<std::string, std::string>> found;
+  struct Holding {
+    Holding() { holding = true; }
+    ~Holding() { holding = false; }
+  };
+  {
+    Holding scope;
+    for (std::string_view path : paths) found.emplace_back(std::string(path), MapToHostPath(path));
+  }
+  held = std::move(found);
+}
+
+void PosixPlatform::ReleaseNames() { held.clear(); }
 
 bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
   std::string source = MapToHostPath(from);

@@ -56,6 +56,8 @@ class PosixPlatform : public Platform {
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to) override;
   bool LinkOrCopy(std::string_view from, std::string_view to) override;
+  void HoldNames(std::span<const std::string_view> paths) override;
+  void ReleaseNames() override;
   std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;
   std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path) override;
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;

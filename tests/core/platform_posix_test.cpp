@@ -164,6 +164,24 @@ TEST_F(PlatformPosixTest, CaseLookupsSeeEveryChangeSinceTheLastListing) {
   EXPECT_EQ(MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
 }
 
+TEST_F(PlatformPosixTest, HeldNamesKeepTheirSpellingUntilReleased) {
+  fs::create_directories(P("Area"));
+  WriteHostFile(P("Area/files.bak"), "old backup");
+  {
+    HeldNames held(platform_, {P("Area/FILES.BB$"), P("Area/FILES.BAK")});
+    EXPECT_EQ(MapToHostPath(P("Area/FILES.BAK")), P("Area/files.bak"));
+    ASSERT_TRUE(platform_.OpenWrite(P("Area/FILES.BB$"), WriteMode::kTruncate));
+    ASSERT_TRUE(platform_.LinkOrCopy(P("Area/FILES.BB$"), P("Area/FILES.BAK")));
+    EXPECT_EQ(MapToHostPath(P("Area/FILES.BB$")), P("Area/FILES.BB$"));
+  }
+  EXPECT_EQ(ReadHostFile(P("Area/files.bak")), "");
+  EXPECT_FALSE(fs::exists(P("Area/FILES.BAK")));
+  // Released: the next look goes to the disk again.
+  ASSERT_TRUE(platform_.RemoveFile(P("Area/files.bak")));
+  EXPECT_EQ(MapToHostPath(P("Area/FILES.BAK")), P("Area/FILES.BAK"));
+  EXPECT_EQ(MapToHostPath(P("Area/files.bb$")), P("Area/FILES.BB$"));
+}
+
 TEST_F(PlatformPosixTest, WriteModes) {
   WriteHostFile(P("a.txt"), "0123456789");
   {
