@@ -6,6 +6,9 @@
 # Nothing crashes, every list in written form comes back byte for byte, and
 # every problem is logged.
 set -euo pipefail
+# grep -q stops reading at its first match: under pipefail the writer's
+# SIGPIPE would fail the pipeline.
+matches() { grep "$@" > /dev/null; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus="$here/../corpus"
@@ -62,7 +65,7 @@ status=0
 "$KRVXW" filelist -nolst > out.txt 2>&1 || status=$?
 [ "$status" -lt 128 ] || { tail -20 out.txt; fail "korvex died with status $status"; }
 [ "$status" -eq 0 ] || { tail -20 out.txt; fail "filelist exited $status"; }
-tail -1 korvex.log | grep -qF "KRVX finished" || fail "the log is not closed"
+tail -1 korvex.log | matches -F "KRVX finished" || fail "the log is not closed"
 
 cmp files/a001/FILES.BBS files/a001/FILES.BBS.orig || fail "NUL bytes: the list changed"
 cmp files/a002/FILES.BBS files/a002/FILES.BBS.orig || fail "long lines: the list changed"

@@ -2,6 +2,9 @@
 # -diz renders TPL.FILE_ID_DIZ into a ZIP whose listed file has a hand-written
 # description but no FILE_ID.DIZ; the archive keeps its date and time.
 set -euo pipefail
+# grep -q stops reading at its first match: under pipefail the writer's
+# SIGPIPE would fail the pipeline.
+matches() { grep "$@" > /dev/null; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip unzip python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -15,9 +18,9 @@ cd "$work"
   && printf 'HAND.ZIP    [00] A hand-written description\r\n' >> FILES.BBS)
 before=$(stat -c %Y files/arc/HAND.ZIP)
 "$KRVXW" filelist -diz -nolst > out.txt 2>&1 || { cat out.txt; fail "filelist -diz failed"; }
-unzip -l files/arc/HAND.ZIP | grep -q "FILE_ID.DIZ" || fail "no FILE_ID.DIZ added"
+unzip -l files/arc/HAND.ZIP | matches "FILE_ID.DIZ" || fail "no FILE_ID.DIZ added"
 [ "$(stat -c %Y files/arc/HAND.ZIP)" = "$before" ] || fail "the archive's date changed"
-unzip -p files/arc/HAND.ZIP FILE_ID.DIZ | grep -q "HAND.ZIP" || fail "the template was not rendered"
+unzip -p files/arc/HAND.ZIP FILE_ID.DIZ | matches "HAND.ZIP" || fail "the template was not rendered"
 [ -z "$(ls tmp | grep -iv '^\.keep$' || true)" ] || fail "rendered file left in tmp: $(ls tmp)"
 # A ZIP that has its own FILE_ID.DIZ gets nothing added.
 for z in files/*/*.ZIP; do

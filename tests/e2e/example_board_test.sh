@@ -3,6 +3,9 @@
 # FILELIST, new archives are described from their own FILE_ID.DIZ (ZIP read
 # by korvex, RAR unpacked with bsdtar) and uploads from their .hdr files.
 set -euo pipefail
+# grep -q stops reading at its first match: under pipefail the writer's
+# SIGPIPE would fail the pipeline.
+matches() { grep "$@" > /dev/null; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }
@@ -13,7 +16,7 @@ cd "$work"
 ./make_archives.sh > /dev/null || fail "make_archives.sh failed"
 
 # The set-up: real archives with their description file, and dates.
-unzip -p files/util/DIRSORT2.ZIP FILE_ID.DIZ | grep -q "^DIRSORT v2.1 sorts" \
+unzip -p files/util/DIRSORT2.ZIP FILE_ID.DIZ | matches "^DIRSORT v2.1 sorts" \
   || fail "DIRSORT2.ZIP holds no FILE_ID.DIZ"
 if command -v bsdtar >/dev/null; then
   cmp -s <(bsdtar -xOf files/prog/SVGAKIT2.RAR FILE_ID.DIZ) \
@@ -33,35 +36,35 @@ status=0
 # Lines as they are in FILES.BBS, without CR and in UTF-8.
 entries() { tr -d '\r' < "$1" | iconv -f CP437 -t UTF-8; }
 
-if entries files/util/FILES.BBS | grep -q '^DIRSORT2.ZIP \[00\] No description yet'; then
+if entries files/util/FILES.BBS | matches '^DIRSORT2.ZIP \[00\] No description yet'; then
   echo "SKIP: descriptions are not read out of archives by this build (DIRSORT2.ZIP got the default lines)"
   exit 77
 fi
-entries files/util/FILES.BBS | grep -q '^DIRSORT2.ZIP \[00\] DIRSORT v2.1 sorts the entries' \
+entries files/util/FILES.BBS | matches '^DIRSORT2.ZIP \[00\] DIRSORT v2.1 sorts the entries' \
   || { entries files/util/FILES.BBS; fail "DIRSORT2.ZIP not described from its FILE_ID.DIZ"; }
 # Box characters keep the text as it is in the archive.
-entries files/arc/FILES.BBS | grep -qF '                   ║   SHRINK 3.0  ·  EXE and COM compressor   ║' \
+entries files/arc/FILES.BBS | matches -F '                   ║   SHRINK 3.0  ·  EXE and COM compressor   ║' \
   || fail "SHRINK30.ZIP not described from its FILE_ID.DIZ"
-entries files/arc/FILES.BBS | grep -qx 'PKLITE15.ZIP \[00\] ZIP archive, no description inside' \
+entries files/arc/FILES.BBS | matches -x 'PKLITE15.ZIP \[00\] ZIP archive, no description inside' \
   || fail "ZIP without FILE_ID.DIZ not marked"
 
 if command -v bsdtar >/dev/null; then
-  entries files/prog/FILES.BBS | grep -qF '║ SVGAKIT 2.0 - SuperVGA graphics library ║' \
+  entries files/prog/FILES.BBS | matches -F '║ SVGAKIT 2.0 - SuperVGA graphics library ║' \
     || { cat '$TMP$' 2>/dev/null; fail "SVGAKIT2.RAR not described from its FILE_ID.DIZ"; }
   [ ! -e tmp/FILE_ID.DIZ ] || fail "unpacked FILE_ID.DIZ left in tmp/"
 else
   echo "note: RAR part skipped (no bsdtar)"
 fi
-entries files/prog/FILES.BBS | grep -qx 'CRCLIB10.RAR \[00\] RAR archive, no description inside' \
+entries files/prog/FILES.BBS | matches -x 'CRCLIB10.RAR \[00\] RAR archive, no description inside' \
   || fail "RAR without FILE_ID.DIZ not marked"
 
 # Uploads with a header: the description is built from it; the archive's
 # header is deleted (DEL_HDR), the one of a file of no archive kind stays.
-entries files/games/FILES.BBS | grep -qx 'CAVERN.ZIP  \[00\] CAVERN 1.2, text adventure in 40 caves' \
+entries files/games/FILES.BBS | matches -x 'CAVERN.ZIP  \[00\] CAVERN 1.2, text adventure in 40 caves' \
   || { entries files/games/FILES.BBS; fail "CAVERN.ZIP not described from CAVERN.hdr"; }
-entries files/games/FILES.BBS | grep -qx '                   from Mike Ward in FN_GAMES, 18-06-98 22:41' \
+entries files/games/FILES.BBS | matches -x '                   from Mike Ward in FN_GAMES, 18-06-98 22:41' \
   || fail "second header line missing"
-entries files/games/FILES.BBS | grep -qx 'LANDER.EXE  \[00\] LANDER, moon landing game for CGA' \
+entries files/games/FILES.BBS | matches -x 'LANDER.EXE  \[00\] LANDER, moon landing game for CGA' \
   || fail "LANDER.EXE not described from LANDER.hdr"
 [ ! -e files/games/CAVERN.hdr ] || fail "CAVERN.hdr not deleted"
 [ -e files/games/LANDER.hdr ] || fail "LANDER.hdr of a file of no archive kind deleted"

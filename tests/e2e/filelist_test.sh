@@ -2,6 +2,9 @@
 # FILELIST on a copy of the example board, then RESTORE: every FILES.BBS comes
 # back byte for byte; UPDATE touches only the areas it names.
 set -euo pipefail
+# grep -q stops reading at its first match: under pipefail the writer's
+# SIGPIPE would fail the pipeline.
+matches() { grep "$@" > /dev/null; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -R "$SOURCE_DIR/examples/board/." "$work/"
@@ -19,12 +22,12 @@ status=0
 [ -f backup.bbs ] || fail "no backup.bbs"
 grep -qF "NEWTOOL.COM [00] No description yet" files/util/FILES.BBS || fail "new file not added"
 grep -q "^GONE.ZIP" files/util/FILES.BBS || fail "offline file lost"
-grep -a -A1 "Tools.Util : " korvex.log | grep -qF "files unlisted: 2,   offline : 2" \
+grep -a -A1 "Tools.Util : " korvex.log | matches -F "files unlisted: 2,   offline : 2" \
   || fail "area report missing"
 [ -f files/util/FILES.Bak ] || fail "no FILES.Bak"
 cmp -s files/util/FILES.Bak "$SOURCE_DIR/examples/board/files/util/FILES.BBS" \
   || fail "FILES.Bak is not the previous list"
-! ls files/util | grep -q 'BB\$' || fail "temporary file left behind"
+! ls files/util | matches 'BB\$' || fail "temporary file left behind"
 
 status=0
 "$KRVXW" restore > out.txt 2>&1 || status=$?

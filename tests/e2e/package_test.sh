@@ -3,6 +3,9 @@
 # folder, unpacked into a scratch root with dpkg -x, and the installed
 # programs run on copies of the installed examples.
 set -euo pipefail
+# grep -q stops reading at its first match: under pipefail the writer's
+# SIGPIPE would fail the pipeline.
+matches() { grep "$@" > /dev/null; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing: no Debian package can be built or unpacked"
@@ -29,7 +32,7 @@ for program in "$KRVXW" "$KRVXP" ${SORBEL:+"$SORBEL"}; do
   while read -r lib; do
     pkg=${package_of[$lib]:-}
     [ -n "$pkg" ] || continue
-    tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$pkg" \
+    tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | matches -xF "$pkg" \
       || fail "$(basename "$program") needs $lib but Depends is: $depends"
   done < <(ldd "$program" | awk '{print $1}')
 done
@@ -47,7 +50,7 @@ for page in man1/korvex.1 man1/krvxp.1 man1/krvxw.1 man1/sorbel.1 man1/sorbel386
   file="$usr/share/man/$page.gz"
   [ -e "$file" ] || file="$usr/share/man/$page"
   [ -e "$file" ] || fail "manual page $page missing or a broken link"
-  { gzip -dc "$file" 2>/dev/null || cat "$file"; } | grep -q '^\.TH ' || fail "$page is no manual page"
+  { gzip -dc "$file" 2>/dev/null || cat "$file"; } | matches '^\.TH ' || fail "$page is no manual page"
 done
 doc="$usr/share/doc/korvex"
 for file in copyright examples/board/krvx.ctl examples/board/filearea.ctl \
@@ -57,7 +60,7 @@ done
 
 # korvex is the full build.
 "$usr/bin/korvex" > "$work/usage.txt" 2>&1 || fail "korvex without arguments failed"
-head -n 1 "$work/usage.txt" | grep -q '^Korvex/2 1\.09a ' || fail "korvex banner: $(head -n 1 "$work/usage.txt")"
+head -n 1 "$work/usage.txt" | matches '^Korvex/2 1\.09a ' || fail "korvex banner: $(head -n 1 "$work/usage.txt")"
 
 # The installed krvxw on a copy of the installed example board.
 cp -R "$doc/examples/board" "$work/board"
