@@ -6,9 +6,7 @@
 # Nothing crashes, every list in written form comes back byte for byte, and
 # every problem is logged.
 set -euo pipefail
-# grep -q stops reading at its first match: under pipefail the writer's
-# SIGPIPE would fail the pipeline.
-matches() { grep "$@" > /dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus="$here/../corpus"

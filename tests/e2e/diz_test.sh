@@ -2,9 +2,7 @@
 # -diz renders TPL.FILE_ID_DIZ into a ZIP whose listed file has a hand-written
 # description but no FILE_ID.DIZ; the archive keeps its date and time.
 set -euo pipefail
-# grep -q stops reading at its first match: under pipefail the writer's
-# SIGPIPE would fail the pipeline.
-matches() { grep "$@" > /dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip unzip python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -3,9 +3,7 @@
 # FILELIST, new archives are described from their own FILE_ID.DIZ (ZIP read
 # by korvex, RAR unpacked with bsdtar) and uploads from their .hdr files.
 set -euo pipefail
-# grep -q stops reading at its first match: under pipefail the writer's
-# SIGPIPE would fail the pipeline.
-matches() { grep "$@" > /dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }

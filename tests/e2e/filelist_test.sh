@@ -2,9 +2,7 @@
 # FILELIST on a copy of the example board, then RESTORE: every FILES.BBS comes
 # back byte for byte; UPDATE touches only the areas it names.
 set -euo pipefail
-# grep -q stops reading at its first match: under pipefail the writer's
-# SIGPIPE would fail the pipeline.
-matches() { grep "$@" > /dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -R "$SOURCE_DIR/examples/board/." "$work/"

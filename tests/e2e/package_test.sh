@@ -3,9 +3,7 @@
 # folder, unpacked into a scratch root with dpkg -x, and the installed
 # programs run on copies of the installed examples.
 set -euo pipefail
-# grep -q stops reading at its first match: under pipefail the writer's
-# SIGPIPE would fail the pipeline.
-matches() { grep "$@" > /dev/null; }
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing: no Debian package can be built or unpacked"
