@@ -129,6 +129,14 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
   bool ok = file.OpenUnlessUnchanged();
   std::string buffer;
   buffer.reserve(kFlushAt + 65536);
+  // Hands a full buffer to the file; false once a write failed.
+  auto flush_full = [&] {
+    if (ok && buffer.size() >= kFlushAt) {
+      ok = file.Write(buffer);
+      buffer.clear();
+    }
+    return ok;
+  };
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
@@ -142,17 +150,10 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     } else {
       for (const FileRecord& record : area.records) {
         AppendRecordEntry(buffer, record);
-        if (buffer.size() >= kFlushAt) {
-          ok = file.Write(buffer);
-          buffer.clear();
-          if (!ok) break;
-        }
+        if (!flush_full()) break;
       }
     }
-    if (ok && buffer.size() >= kFlushAt) {
-      ok = file.Write(buffer);
-      buffer.clear();
-    }
+    flush_full();
   }
   if (ok) ok = file.Write(buffer);
   if (ok) ok = file.Commit();
