@@ -372,14 +372,16 @@ std::string MapToHostPath(std::string_view board_path) {
 
   std::string host = absolute ? "/" : "";
   // Most paths are written as they are on disk: one stat instead of one per
-  // component.
+  // component. WHOLE is what the walk below builds when nothing differs.
   std::string whole = host;
-  for (size_t j = 0; j < rest.size();) {
-    while (j < rest.size() && is_sep(rest[j])) ++j;
-    size_t start = j;
-    while (j < rest.size() && !is_sep(rest[j])) ++j;
-    if (start < j) whole = JoinHost(whole, rest.substr(start, j - start));
+  for (char c : rest) {
+    if (!is_sep(c)) {
+      whole += c;
+    } else if (!whole.empty() && whole.back() != '/') {
+      whole += '/';
+    }
   }
+  if (whole.size() > 1 && whole.back() == '/') whole.pop_back();
   if (!whole.empty() && Exists(whole)) {
     if (trailing && whole.back() != '/') whole += '/';
     return whole;

@@ -102,6 +102,8 @@ TEST_F(PlatformPosixTest, MapsBoardPathsToHostPaths) {
       {"lower-case drive", "d:" + root_ + "/dir/sub/file.txt", P("Dir/Sub/File.TXT")},
       {"mixed separators", root_ + "\\dir/sub\\File.txt", P("Dir/Sub/File.TXT")},
       {"repeated separators", root_ + "//dir\\\\sub/file.txt", P("Dir/Sub/File.TXT")},
+      {"exact, repeated separators", root_ + "//Dir\\\\Sub/File.TXT", P("Dir/Sub/File.TXT")},
+      {"exact, trailing separators", root_ + "\\Dir//", P("Dir/")},
       {"new name keeps its spelling", P("dir/sub/New.Txt"), P("Dir/Sub/New.Txt")},
       {"missing directory keeps the rest", P("dir/Gone/File.TXT"), P("Dir/Gone/File.TXT")},
       {"trailing separator kept", Dos(root_) + "\\DIR\\", P("Dir/")},
