@@ -12,7 +12,7 @@
 #include "archives/archiver_messages.h"
 #include "archives/byte_source.h"
 #include "archives/rar_reader.h"
-#include "core/log.h"
+#include "base/log.h"
 
 namespace {
 

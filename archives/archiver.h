@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "archives/byte_source.h"
+#include "base/macro_string.h"
+#include "base/platform.h"
 #include "config/config.h"
-#include "config/macro_string.h"
-#include "core/platform.h"
 
 // ArchiveKind: 0 none, 1 RAR, 2 ZIP, 100 + i the i-th ARC.EXTERNAL.
 inline constexpr int kArchiveKindNone = 0;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform.h"
+#include "base/platform.h"
 
 class ByteSource {
  public:

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.h"
+#include "base/platform.h"
 
 class MemoryWorkFile : public Platform {
  public:

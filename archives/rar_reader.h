@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "archives/byte_source.h"
-#include "core/platform.h"
+#include "base/platform.h"
 
 // "Rar!" 1A 07 00. RAR5 archives carry "Rar!" 1A 07 01 00 and are another
 // format.

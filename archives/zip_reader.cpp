@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "archives/zip_messages.h"
-#include "core/log.h"
-#include "core/memory_tally.h"
+#include "base/log.h"
+#include "base/memory_tally.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "archives/byte_source.h"
 #include "archives/unzip.h"
 #include "archives/zip_walk.h"
-#include "core/platform.h"
-#include "core/status_screen.h"
+#include "base/platform.h"
+#include "base/status_screen.h"
 
 // Colours of the member lines on the status screen.
 inline constexpr uint8_t kMemberLineEncrypted = 0x1C;  // light red on blue

@@ -8,10 +8,10 @@
 #include "areas/analysis_messages.h"
 #include "areas/files_bbs.h"
 #include "areas/sort_records.h"
-#include "config/lex.h"
-#include "config/text_util.h"
-#include "core/calendar.h"
-#include "core/log.h"
+#include "base/calendar.h"
+#include "base/lex.h"
+#include "base/log.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "areas/file_area.h"
+#include "areas/file_database.h"
 #include "areas/run_totals.h"
+#include "base/macro_string.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
+#include "base/status_screen.h"
 #include "config/config.h"
-#include "config/macro_string.h"
-#include "core/file_database.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
-#include "core/status_screen.h"
+#include "model/file_area.h"
 
 // One FILES.BBS as the FILELIST driver read it; empty when it could not be.
 struct ListImage {

@@ -4,7 +4,7 @@
 
 #include "areas/archive_sources_messages.h"
 #include "areas/header_file.h"
-#include "core/log.h"
+#include "base/log.h"
 
 ArchiveSources::ArchiveSources(int start_drive, std::string start_directory,
                                FileIdDizWriter write_file_id_diz)

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "archives/archive_description.h"
+#include "areas/archive_description.h"
 #include "areas/describe_records.h"
 
 class ArchiveSources : public DescriptionSources {

@@ -4,8 +4,8 @@
 
 #include "areas/description.h"
 #include "areas/description_messages.h"
-#include "config/text_util.h"
-#include "core/log.h"
+#include "base/log.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "archives/archiver.h"
-#include "areas/file_area.h"
-#include "areas/file_record.h"
 #include "areas/run_totals.h"
+#include "base/macro_string.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
+#include "base/status_screen.h"
 #include "config/config.h"
-#include "config/macro_string.h"
 #include "config/wrap_def.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
-#include "core/run_options.h"
-#include "core/status_screen.h"
+#include "model/file_area.h"
+#include "model/file_record.h"
+#include "model/run_options.h"
 
 // File line attributes: an offline record, a file whose description is sought.
 inline constexpr uint8_t kFileLineOffline = 0x1C;

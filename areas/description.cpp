@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "config/lex.h"
-#include "core/text_file.h"
+#include "base/lex.h"
+#include "base/text_file.h"
 
 namespace {
 

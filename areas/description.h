@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "areas/file_record.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
 #include "config/config.h"
 #include "config/wrap_def.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
+#include "model/file_record.h"
 
 // Reads the text file at PATH line by line with WGets, drops the lines equal
 // to a BBS.DESC_KILL text (ASCII case ignored) and the empty lines at the end,

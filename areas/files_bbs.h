@@ -2,11 +2,11 @@
 // FILES.BBS: the reader that turns its text into an area's records, and the
 // writer that puts them back.
 
-#include "areas/file_area.h"
+#include "base/lex.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
 #include "config/config.h"
-#include "config/lex.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
+#include "model/file_area.h"
 
 // Replaces area.records with the records of text, read from its read
 // position to its end.

@@ -4,7 +4,7 @@
 
 #include "areas/files_bbs.h"
 #include "areas/files_bbs_messages.h"
-#include "core/log.h"
+#include "base/log.h"
 
 std::string FilesBbsTempPath(std::string_view list_path) {
   std::string path(list_path);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "config/lex.h"
-#include "core/text_file.h"
+#include "base/lex.h"
+#include "base/text_file.h"
 
 namespace {
 

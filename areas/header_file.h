@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "areas/file_record.h"
-#include "config/macro_string.h"
+#include "base/macro_string.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
 #include "config/wrap_def.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
+#include "model/file_record.h"
 
 // The header fields AREA, FROM and SUBJ hold at most this many characters.
 inline constexpr size_t kHeaderFieldMax = 249;

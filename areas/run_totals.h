@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/status_screen.h"
+#include "base/status_screen.h"
 
 struct RunTotals {
   uint32_t total_files = 0;  // every file found and not ignored

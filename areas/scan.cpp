@@ -3,8 +3,8 @@
 
 #include "areas/analysis.h"
 #include "areas/analysis_messages.h"
-#include "config/text_util.h"
-#include "core/log.h"
+#include "base/log.h"
+#include "base/text_util.h"
 
 namespace {
 

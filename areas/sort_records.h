@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "areas/file_record.h"
+#include "model/file_record.h"
 
 // Like strcmp on the bytes with A-Z folded to lower case: <0, 0 or >0.
 int CompareFolded(std::string_view a, std::string_view b);

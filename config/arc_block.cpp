@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/lex.h"
 #include "config/config_messages.h"
-#include "config/lex.h"
-#include "core/console.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/macro_string.h"
+#include "base/macro_string.h"
 
 struct ArcDef {
   // Description lines for an archive in which no description file was found.

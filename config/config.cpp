@@ -3,14 +3,14 @@
 #include <array>
 #include <memory>
 
+#include "base/console.h"
+#include "base/lex.h"
+#include "base/text_file.h"
 #include "config/arc_block.h"
 #include "config/config_messages.h"
 #include "config/ctl_reader.h"
-#include "config/lex.h"
 #include "config/list_block.h"
 #include "config/wrap_block.h"
-#include "core/console.h"
-#include "core/text_file.h"
 
 namespace {
 

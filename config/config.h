@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
+#include "base/macro_string.h"
+#include "base/platform.h"
 #include "config/arc_def.h"
 #include "config/list_def.h"
-#include "config/macro_string.h"
 #include "config/wrap_def.h"
-#include "core/log.h"
-#include "core/platform.h"
-#include "core/run_options.h"
+#include "model/run_options.h"
 
 inline constexpr uint8_t kMinShortDesc = 13;
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "areas/file_area.h"
+#include "base/platform.h"
 #include "config/config.h"
-#include "core/platform.h"
+#include "model/file_area.h"
 
 inline constexpr char kDumpFileName[] = "$debug$.dmp";
 

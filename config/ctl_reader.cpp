@@ -1,8 +1,8 @@
 #include "config/ctl_reader.h"
 
+#include "base/console.h"
+#include "base/lex.h"
 #include "config/config_messages.h"
-#include "config/lex.h"
-#include "core/console.h"
 
 bool WordIs(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 
 struct CtlReader {
   explicit CtlReader(TextReader& f) : file(f) {}

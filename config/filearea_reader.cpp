@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/lex.h"
+#include "base/log.h"
+#include "base/text_file.h"
 #include "config/filearea_messages.h"
-#include "config/lex.h"
-#include "core/log.h"
-#include "core/text_file.h"
 
 namespace {
 

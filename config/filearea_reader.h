@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "areas/file_area.h"
-#include "core/memory_tally.h"
-#include "core/platform.h"
+#include "base/memory_tally.h"
+#include "base/platform.h"
+#include "model/file_area.h"
 
 struct FileAreaSettings {
   std::string file_area_ctl;  // CTL.FILEAREA_CTL

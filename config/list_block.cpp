@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/lex.h"
 #include "config/config_messages.h"
-#include "config/lex.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "base/console.h"
+#include "base/lex.h"
 #include "config/config_messages.h"
-#include "config/lex.h"
-#include "core/console.h"
 
 namespace {
 

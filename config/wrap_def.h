@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/macro_string.h"
+#include "base/macro_string.h"
 
 // Masks read from a BBS.WRAP or BBS.AUTOUUE_HDR line; further ones are
 // ignored.

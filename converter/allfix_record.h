@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/platform.h"
+#include "base/platform.h"
 
 inline constexpr size_t kAllfixRecordSize = 2535;
 

@@ -1,7 +1,7 @@
+#include "base/console.h"
+#include "base/platform_posix.h"
 #include "converter/converter_flavour.h"
 #include "converter/sorbel.h"
-#include "core/console.h"
-#include "core/platform_posix.h"
 
 int main() {
   PosixPlatform platform;

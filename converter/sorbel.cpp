@@ -1,8 +1,8 @@
 #include "converter/sorbel.h"
 
-#include "config/text_util.h"
+#include "base/console.h"
+#include "base/text_util.h"
 #include "converter/converter_messages.h"
-#include "core/console.h"
 
 namespace {
 

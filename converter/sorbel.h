@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/platform.h"
+#include "base/text_file.h"
 #include "converter/allfix_record.h"
 #include "converter/converter_flavour.h"
 #include "converter/sorbel_ctl.h"
-#include "core/platform.h"
-#include "core/text_file.h"
 
 // Exit statuses; a cron job or batch file can tell a failed run from a good one.
 enum SorbelExit : int {

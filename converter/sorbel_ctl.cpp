@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "config/lex.h"
+#include "base/console.h"
+#include "base/lex.h"
 #include "converter/converter_messages.h"
-#include "core/console.h"
 
 namespace {
 

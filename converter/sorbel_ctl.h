@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/macro_string.h"
-#include "core/platform.h"
-#include "core/text_file.h"
+#include "base/macro_string.h"
+#include "base/platform.h"
+#include "base/text_file.h"
 
 // What a code macro of a template writes.
 enum CodeMacro : int32_t {

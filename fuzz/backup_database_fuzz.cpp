@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/backup_database.h"
+#include "areas/backup_database.h"
 #include "support/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

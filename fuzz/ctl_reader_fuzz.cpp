@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
 #include "config/config.h"
-#include "core/console.h"
 #include "tests/support/test_platform.h"
 
 namespace {

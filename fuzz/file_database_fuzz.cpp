@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_database.h"
+#include "areas/file_database.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
+#include "base/log.h"
 #include "config/filearea_reader.h"
-#include "core/console.h"
-#include "core/log.h"
 #include "support/fake_platform.h"
 
 namespace {

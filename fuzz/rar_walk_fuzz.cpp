@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archives/rar_reader.h"
-#include "config/text_util.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "base/console.h"
+#include "base/platform_posix.h"
 #include "converter/sorbel.h"
-#include "core/console.h"
-#include "core/platform_posix.h"
 
 namespace {
 

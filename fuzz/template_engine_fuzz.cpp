@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "support/test_platform.h"
-#include "lists/template.h"
-#include "lists/template_engine.h"
+#include "templates/template.h"
+#include "templates/template_engine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "core/text_file.h"
+#include "base/text_file.h"
 #include "support/test_platform.h"
-#include "lists/template.h"
+#include "templates/template.h"
 
 namespace {
 

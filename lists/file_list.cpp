@@ -3,8 +3,8 @@
 #include <array>
 #include <span>
 
-#include "config/text_util.h"
-#include "core/log.h"
+#include "base/log.h"
+#include "base/text_util.h"
 #include "lists/list_file.h"
 #include "lists/list_messages.h"
 

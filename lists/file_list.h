@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "areas/file_area.h"
+#include "base/platform.h"
+#include "base/status_screen.h"
 #include "config/config.h"
 #include "config/list_def.h"
-#include "core/platform.h"
-#include "core/status_screen.h"
-#include "lists/template.h"
-#include "lists/template_engine.h"
+#include "model/file_area.h"
+#include "templates/template.h"
+#include "templates/template_engine.h"
 
 // The template files every LIST block of CONFIG names, in LIST order.
 std::vector<ListTemplateNames> ListTemplateNamesOf(const Config& config);

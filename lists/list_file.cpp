@@ -1,6 +1,6 @@
 #include "lists/list_file.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "lists/list_messages.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform.h"
-#include "core/text_file.h"
+#include "base/platform.h"
+#include "base/text_file.h"
 
 class ListFile {
  public:

@@ -1,10 +1,5 @@
 #pragma once
-// Messages and fixed texts of the template engine (READTPL) and the file
-// list writer (WRITELST).
-
-// WriteTemplatePart and FormatTokenValue, module READTPL.
-inline constexpr char kTplBlock[] = "BLOCK: %d (%s)";
-inline constexpr char kTplNotImplemented[] = "  handler for %d (%s) not implemented";
+// Messages and fixed texts of the file list writer (WRITELST).
 
 // The closing box of a file list; the text is padded with blanks to 74.
 inline constexpr char kListBoxText[] = "  List created by Korvexium v1.09a filelist maker";

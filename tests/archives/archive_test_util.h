@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "areas/file_record.h"
-#include "config/macro_string.h"
-#include "core/console.h"
-#include "core/log.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/macro_string.h"
+#include "model/file_record.h"
 #include "support/fake_platform.h"
 
 namespace archive_test {

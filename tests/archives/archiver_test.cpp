@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archives/archive_test_util.h"
-#include "core/platform_posix.h"
+#include "base/platform_posix.h"
 #include "support/temp_dir.h"
 
 namespace {

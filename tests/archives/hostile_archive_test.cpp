@@ -12,7 +12,7 @@
 #include "archives/byte_source.h"
 #include "archives/rar_reader.h"
 #include "archives/zip_reader.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "support/fake_platform.h"
 #include "support/rar_builder.h"
 #include "zip_test_util.h"

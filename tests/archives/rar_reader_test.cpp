@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "archives/rar_messages.h"
-#include "core/console.h"
-#include "core/log.h"
-#include "core/platform_posix.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/platform_posix.h"
 #include "support/fake_platform.h"
 #include "support/rar_builder.h"
 

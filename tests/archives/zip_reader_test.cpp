@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archives/zip_messages.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "support/fake_platform.h"
 #include "zip_test_util.h"
 

@@ -14,7 +14,7 @@
 #include "archives/unzip.h"
 #include "archives/zip_reader.h"
 #include "archives/zip_walk.h"
-#include "core/platform_posix.h"
+#include "base/platform_posix.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "support/fake_platform.h"
 
 namespace {

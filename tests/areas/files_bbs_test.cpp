@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform_posix.h"
+#include "base/platform_posix.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
 #include "config/config.h"
-#include "core/console.h"
 #include "tests/support/fake_platform.h"
 
 struct CtlLoad {

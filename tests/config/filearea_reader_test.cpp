@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
-#include "core/log.h"
-#include "core/platform_posix.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/platform_posix.h"
 #include "support/fake_platform.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/platform_posix.h"
 #include "config/config.h"
-#include "core/platform_posix.h"
-#include "tests/support/test_platform.h"
 #include "tests/config/ctl_load.h"
+#include "tests/support/test_platform.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "support/fake_platform.h"
 #include "support/test_platform.h"
 

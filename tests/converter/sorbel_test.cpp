@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/console.h"
+#include "base/console.h"
 #include "support/allfix_builder.h"
 #include "support/fake_platform.h"
 

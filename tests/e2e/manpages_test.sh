@@ -32,7 +32,7 @@ done
 while read -r token; do
   [ "$token" = none ] && continue
   grep -q "@$token\\b" "$pages/korvex-templates.5" || fail "korvex-templates(5) lacks @$token"
-done < <(sed -n 's/^ *{"\([a-z]*\)", k[A-Za-z]*},$/\1/p' "$SOURCE_DIR/lists/template.cpp")
+done < <(sed -n 's/^ *{"\([a-z]*\)", k[A-Za-z]*},$/\1/p' "$SOURCE_DIR/templates/template.cpp")
 
 # Every keyword the example board uses is described.
 while read -r keyword; do

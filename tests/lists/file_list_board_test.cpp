@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_posix.h"
 #include "config/filearea_reader.h"
-#include "core/platform_posix.h"
 #include "lists/file_list.h"
 #include "lists/list_test_support.h"
 

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "areas/file_area.h"
-#include "areas/file_record.h"
-#include "core/console.h"
-#include "core/log.h"
-#include "core/text_file.h"
-#include "lists/template.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/text_file.h"
+#include "model/file_area.h"
+#include "model/file_record.h"
 #include "support/fake_platform.h"
 #include "support/test_platform.h"
+#include "templates/template.h"
 
 namespace list_test {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/platform.h"
+#include "base/platform.h"
 
 struct RecordedCommand {
   std::string line;

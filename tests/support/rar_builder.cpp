@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/text_util.h"
+#include "base/text_util.h"
 
 std::string Le16Bytes(uint16_t value) {
   return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/platform.h"
+#include "base/platform.h"
 
 class StdoutCapturePlatform : public Platform {
  public:

@@ -1,0 +1,3 @@
+#include "app/flavour.h"
+
+constexpr Flavour kProgramFlavour = {"Korvex/2", "KRVXP", true};

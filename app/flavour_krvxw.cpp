@@ -1,0 +1,3 @@
+#include "app/flavour.h"
+
+constexpr Flavour kProgramFlavour = {"Korvex/W32", "KRVXW", false};

@@ -1,0 +1,263 @@
+#include "app/run_modes.h"
+
+#include "app/build_stamp.h"
+#include "app/korvex_messages.h"
+#include "app/korvex_services.h"
+
+RunModes::RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
+                   ModeServices& services)
+    : flavour_(flavour), platform_(platform), console_(console), log_(log), services_(services) {}
+
+void RunModes::PrintBanner() {
+  console_.SetForeground(14);
+  console_.Print(kBannerFormat, std::string(flavour_.banner_name).c_str(), kVersion, BuildDate(),
+                 BuildTime());
+  console_.SetForeground(11);
+  console_.Print("%s", kBannerNotice);
+  console_.Print("\n");
+}
+
+void RunModes::PrintUsage() {
+  PrintBanner();
+  console_.SetForeground(7);
+  console_.Print("%s", kUsageHead);
+  console_.Print(kUsageProgram, std::string(flavour_.usage_name).c_str());
+  console_.Print("%s", kUsageBody);
+}
+
+void RunModes::RouteToScreen(StatusScreen& screen) {
+  if (!screen.drawn()) return;
+  log_.SetScreenRouting(true);
+  console_.SetSink([&screen](std::string_view text, uint8_t attribute) {
+    screen.ConsoleWrite(text, attribute);
+  });
+}
+
+void RunModes::RouteToConsole() {
+  log_.SetScreenRouting(false);
+  console_.SetSink(nullptr);
+}
+
+bool RunModes::ScreenInUse() const { return flavour_.full_build && cl_.status_screen; }
+
+void RunModes::LogFailed() { lprintf(kModKorvex, kLevelMajor, kFailed); }
+
+RunModes::Startup RunModes::CommonStartup(Mode mode) {
+  services_.ResetConfig();
+  services_.SetStartupTexts(MakeStartupTexts(platform_.Now()));
+  services_.SetStartDirectory(platform_.CurrentDrive(), platform_.CurrentDirectory());
+  if (!services_.LoadConfig(kConfigFileName)) {
+    if (mode == Mode::kConfig) {
+      console_.Print("%s", kCheckCtlConfigMode);
+    } else {
+      console_.Print("%s", kCheckCtl);
+    }
+    return Startup::kConfigFailed;
+  }
+  log_.SetSwitches(services_.LogSwitches());
+  if (!log_.Open(services_.LogFileName())) {
+    LogFailed();
+    return Startup::kLogFailed;
+  }
+  return Startup::kReady;
+}
+
+void RunModes::ApplySwitches(Mode mode) {
+  RunOptions& opt = services_.options();
+  if (mode == Mode::kRestore) return;
+  if (cl_.no_bbs) opt.flags |= kOptNoBbs;
+  if (cl_.sort) opt.flags |= kOptSort;
+  if (cl_.no_cmt) opt.flags |= kOptNoCmt;
+  if (cl_.quick) opt.flags |= kOptQuick;
+  if (cl_.diz) opt.flags |= kOptDiz;
+  if (cl_.delayed_bbs && (mode == Mode::kConfig || mode == Mode::kFileList)) {
+    opt.flags2 |= kOpt2DelayedBbs;
+  }
+  if (cl_.slow && mode == Mode::kFileList) opt.flags |= kOptSlow;
+  if (cl_.kill_offline && mode == Mode::kUpdate) opt.flags2 |= kOpt2KillOffline;
+}
+
+bool RunModes::LoadAreasAndTemplates() {
+  lprintf(kModKorvex, kLevelProgress, kLoadingFileAreas);
+  bool ok = services_.LoadFileAreas();
+  if (ok) {
+    lprintf(kModKorvex, kLevelProgress, kLoadingTemplates);
+    ok = services_.LoadTemplates();
+  }
+  if (!ok) LogFailed();
+  return ok;
+}
+
+int RunModes::LockBoard() {
+  if (board_lock_) return kExitOk;
+  LockFailure failure = LockFailure::kNone;
+  board_lock_ = platform_.TryLockFile(kLockFileName, failure);
+  if (board_lock_) return kExitOk;
+  if (failure == LockFailure::kBusy) {
+    console_.Print("%s", kBoardLocked);
+    return kExitBoardLocked;
+  }
+  console_.Print("%s", kLockFailed);
+  return kExitStepFailed;
+}
+
+void RunModes::ClosingLines() {
+  uint32_t t = platform_.HundredthsSinceStart();
+  lprintf(kModKorvex, kLevelMajor, kActive, static_cast<int>(t / 360000),
+          static_cast<int>((t / 100 % 3600) / 60), static_cast<int>(t / 100 % 60));
+  lprintf(kModKorvex, kLevelMajor, kShutdown);
+  log_.Close();
+}
+
+int RunModes::RunConfig() {
+  PrintBanner();
+  Startup s = CommonStartup(Mode::kConfig);
+  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  bool ok = s == Startup::kReady;
+  if (ok) {
+    ApplySwitches(Mode::kConfig);
+    ok = LoadAreasAndTemplates();
+  }
+  lprintf(kModKorvex, kLevelProgress, kDumping);
+  services_.WriteDump();
+  lprintf(kModKorvex, kLevelMajor, kShutdown);
+  log_.Close();
+  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  return ok ? kExitOk : kExitStepFailed;
+}
+
+bool RunModes::DelayedPass() {
+  bool no_bbs = (services_.options().flags & kOptNoBbs) != 0;
+  lprintf(kModKorvex, kLevelProgress, no_bbs ? kWritingBbsForced : kWritingBbsDelayed);
+  StatusScreen& screen = services_.screen();
+  screen.OverallProgress(0);
+  size_t count = services_.AreaCount();
+  bool ok = true;
+  for (size_t k = 0; k < count; ++k) {
+    if ((!no_bbs || services_.AreaHasWriteBbs(k)) && !services_.AreaIsNoNew(k)) {
+      if (!services_.WriteFilesBbs(k)) ok = false;
+    }
+    screen.OverallProgress(static_cast<int>(k * 100 / count));
+  }
+  return ok;
+}
+
+int RunModes::RunFileList() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
+  Startup s = CommonStartup(Mode::kFileList);
+  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  ApplySwitches(Mode::kFileList);
+  bool ok = true;
+  bool use_database = (services_.options().flags & kOptFileBase) != 0;
+  if (use_database) {
+    lprintf(kModKorvex, kLevelProgress, kLoadingDatabase);
+    if (!services_.LoadDatabase()) ok = false;
+  }
+  if (!LoadAreasAndTemplates()) {
+    ClosingLines();
+    return kExitStepFailed;
+  }
+  lprintf(kModKorvex, kLevelProgress, kScanning);
+  StatusScreen& screen = services_.screen();
+  if (ScreenInUse()) {
+    screen.Draw();
+    screen.ClockStart();
+    RouteToScreen(screen);
+  }
+  if (!services_.ScanFileList()) ok = false;
+  if (services_.options().flags2 & kOpt2DelayedBbs) {
+    if (!DelayedPass()) ok = false;
+  }
+  if (!cl_.no_lst) {
+    for (size_t i = 0; i < services_.ListCount(); ++i) {
+      lprintf(kModKorvex, kLevelProgress, kWritingList, services_.ListFileName(i).c_str());
+      if (!services_.WriteFileList(i)) ok = false;
+    }
+  }
+  if (ScreenInUse()) {
+    screen.ClockStop();
+    screen.Close();
+    RouteToConsole();
+  }
+  if (use_database) {
+    lprintf(kModKorvex, kLevelProgress, kWritingDatabase);
+    if (!services_.WriteDatabase()) ok = false;
+  }
+  lprintf(kModKorvex, kLevelProgress, kTotalMemory,
+          static_cast<unsigned long>(services_.MemoryTotal()));
+  ClosingLines();
+  return ok ? kExitOk : kExitStepFailed;
+}
+
+int RunModes::RunUpdate() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
+  Startup s = CommonStartup(Mode::kUpdate);
+  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  ApplySwitches(Mode::kUpdate);
+  if (!LoadAreasAndTemplates()) {
+    ClosingLines();
+    return kExitStepFailed;
+  }
+  StatusScreen& screen = services_.screen();
+  if (ScreenInUse()) {
+    screen.Draw();
+    RouteToScreen(screen);
+  }
+  lprintf(kModKorvex, kLevelProgress, kUpdating);
+  bool ok = services_.ScanUpdate(cl_.area_names);
+  if (ScreenInUse()) {
+    screen.Close();
+    RouteToConsole();
+    lprintf(kModKorvex, kLevelProgress, kTotalMemory,
+            static_cast<unsigned long>(services_.MemoryTotal()));
+  }
+  ClosingLines();
+  return ok ? kExitOk : kExitStepFailed;
+}
+
+int RunModes::RunRestore() {
+  if (int locked = LockBoard(); locked != kExitOk) return locked;
+  Startup s = CommonStartup(Mode::kRestore);
+  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  lprintf(kModKorvex, kLevelProgress, kRestoring);
+  bool ok = services_.RestoreBackup(cl_.database_path);
+  if (!ok) LogFailed();
+  ClosingLines();
+  return ok ? kExitOk : kExitStepFailed;
+}
+
+int RunModes::Run(const std::vector<std::string>& args) {
+  cl_ = ParseCommandLine(args);
+  int status = kExitOk;
+  // Any failed mode makes the run fail, so a cron job hears of it.
+  auto note = [&status](int mode_status) {
+    if (mode_status != kExitOk) status = mode_status;
+  };
+  if (cl_.usage) PrintUsage();
+  if (cl_.config) note(RunConfig());
+  if (cl_.filelist) note(RunFileList());
+  if (cl_.update) note(RunUpdate());
+  if (cl_.restore) note(RunRestore());
+  console_.ResetColours();
+  console_.Flush();
+  return status;
+}
+
+int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& platform) {
+  Console console(platform, flavour.full_build);
+  ScopedConsole scoped_console(console);
+  Log log(platform, console);
+  SetActiveLog(&log);
+  KorvexServices services(platform, console, flavour.full_build, flavour.banner_name);
+  log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
+    services.screen().LogWindowLine(text, attribute);
+  });
+  RunModes modes(flavour, platform, console, log, services);
+  int status = modes.Run(args);
+  log.SetLogWindow(nullptr);
+  SetActiveLog(nullptr);
+  return status;
+}

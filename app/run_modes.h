@@ -1,0 +1,70 @@
+#pragma once
+// The entry point: command line, banner and usage, the run modes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/flavour.h"
+#include "app/mode_services.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/platform.h"
+
+// Runs every mode that args select; returns the process exit status.
+int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& platform);
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitConfigUnreadable = 1;
+inline constexpr int kExitLogNotOpened = 2;
+inline constexpr int kExitStepFailed = 3;
+// 4 is kExitOutOfMemory (base/memory_tally.h).
+// Another korvex holds the board's lock file; nothing was done.
+inline constexpr int kExitBoardLocked = 5;
+
+// The lock file in the current directory that keeps two runs off one board.
+inline constexpr char kLockFileName[] = "korvex.lck";
+
+class RunModes {
+ public:
+  RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
+           ModeServices& services);
+  int Run(const std::vector<std::string>& args);
+
+  void PrintBanner();
+  void PrintUsage();
+
+ private:
+  enum class Mode { kConfig, kFileList, kUpdate, kRestore };
+  enum class Startup { kReady, kConfigFailed, kLogFailed };
+
+  Startup CommonStartup(Mode mode);
+  void ApplySwitches(Mode mode);
+  void LogFailed();
+  bool LoadAreasAndTemplates();
+  bool DelayedPass();
+  void ClosingLines();
+  // Takes the board's lock for the rest of the run; kExitOk, or the status
+  // to end the mode with.
+  int LockBoard();
+
+  int RunConfig();
+  int RunFileList();
+  int RunUpdate();
+  int RunRestore();
+
+  bool ScreenInUse() const;
+  // The log's echo and console output go to the screen while it is drawn.
+  void RouteToScreen(StatusScreen& screen);
+  void RouteToConsole();
+
+  const Flavour& flavour_;
+  Platform& platform_;
+  Console& console_;
+  Log& log_;
+  ModeServices& services_;
+  CommandLine cl_;
+  std::unique_ptr<FileLock> board_lock_;
+};

@@ -1,0 +1,198 @@
+#include "areas/archive_description.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "archives/memory_work_file.h"
+#include "archives/rar_messages.h"
+#include "archives/rar_reader.h"
+#include "archives/zip_reader.h"
+#include "areas/archive_description_messages.h"
+#include "areas/description.h"
+#include "base/log.h"
+#include "base/text_util.h"
+
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool MatchesAnyMask(const std::vector<std::string>& masks, std::string_view name) {
+  return std::any_of(masks.begin(), masks.end(),
+                     [&](const std::string& mask) { return strcmpx(mask, name); });
+}
+
+// The archive's last-write time, put back after an add.
+class KeptFileTime {
+ public:
+  KeptFileTime(Platform& platform, std::string path)
+      : platform_(platform), path_(std::move(path)), saved_(platform.GetFileTime(path_)) {}
+  void Restore() {
+    if (saved_) (void)platform_.SetFileTime(path_, *saved_);
+  }
+
+ private:
+  Platform& platform_;
+  std::string path_;
+  std::optional<DosDateTime> saved_;
+};
+
+}  // namespace
+
+std::string FirstDescriptionName(const Config& config) {
+  if (config.desc_file_names.empty()) return "FILE_ID.DIZ";
+  return config.desc_file_names.front();
+}
+
+DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path,
+                               std::unique_ptr<ByteSource> opened) {
+  const Config& config = ops.archiver.config;
+  Platform& platform = ops.archiver.platform;
+  const RarMemberLineHook member_line = [&](std::string_view name, uint8_t attribute) {
+    ops.screen.MemberLine(name, attribute);
+  };
+  RarFindResult found =
+      opened ? FindRarDescriptionMember(*opened, config.desc_file_names, member_line)
+             : FindRarDescriptionMember(platform, archive_path, config.desc_file_names,
+                                        member_line);
+  // The unpacker gets the archive to itself.
+  opened.reset();
+  if (found.status != RarFindStatus::kFound) return DescLines();
+
+  const std::string shown_archive(PathBaseName(archive_path));
+  ArchiverRequest request;
+  request.use = ArchiverUse::kRarExtract;
+  request.arc = archive_path;
+  request.diz = found.stored_name;
+  request.shown_left = shown_archive;
+  request.shown_right = found.base_name;
+  if (RunArchiver(ops.archiver, request) == -1) {
+    lprintf(kModReadRar, kLevelWarning, "%s", kRarErrorExecutingUnpacker);
+    return DescLines();
+  }
+  DescLines lines =
+      ReadDescFile(WorkFilePath(config, found.matched_name), config, platform, ops.tally);
+  if (lines.empty()) {
+    lprintf(kModReadRar, kLevelProgress, kRarExtract, shown_archive.c_str(),
+            found.base_name.c_str());
+    lprintf(kModReadRar, kLevelWarning, "%s", kRarDizFailed);
+  }
+  return lines;
+}
+
+DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path,
+                               std::unique_ptr<ByteSource> opened) {
+  const Config& config = ops.archiver.config;
+  Platform& real = ops.archiver.platform;
+  // The extracted file is read and deleted at once: it need not reach the
+  // disk, as long as it could be written there.
+  std::optional<bool> checked;
+  std::optional<bool>& exists = ops.work_directory_exists ? *ops.work_directory_exists : checked;
+  if (!exists) exists = !config.tmp_dir.empty() && real.DirectoryExists(config.tmp_dir);
+  MemoryWorkFile memory(real);
+  Platform& platform = *exists ? static_cast<Platform&>(memory) : real;
+
+  ZipExtraction extraction =
+      opened ? ExtractZipDescription(platform, *opened, archive_path, config.tmp_dir, ops.screen)
+             : ExtractZipDescription(platform, archive_path, config.tmp_dir, ops.screen);
+  opened.reset();
+  if (extraction.status != ZipExtractStatus::kWritten) return DescLines();
+  return ReadDescFile(extraction.path, config, platform, ops.tally);
+}
+
+DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,
+                              std::string_view archive_path) {
+  const Config& config = ops.archiver.config;
+  if (external >= config.external_defs.size()) return DescLines();
+  const ArcDef& def = config.external_defs[external];
+  lprintf(kModReadFile, kLevelTrace, kExternalLooking, def.name.c_str());
+  if (!def.extract) return DescLines();
+
+  const std::string desc_name = FirstDescriptionName(config);
+  ArchiverRequest request;
+  request.use = ArchiverUse::kExternalExtract;
+  request.arc = archive_path;
+  request.diz = desc_name;
+  request.shown_left = archive_path;
+  request.shown_right = desc_name;
+  request.external = external;
+  // Whatever the command reports, the file it left is what counts.
+  (void)RunArchiver(ops.archiver, request);
+
+  DescLines lines = ReadDescFile(WorkFilePath(config, desc_name), config,
+                                 ops.archiver.platform, ops.tally);
+  if (lines.empty()) lprintf(kModReadFile, kLevelDetail, "%s", kExternalDizFailed);
+  return lines;
+}
+
+void AddDescriptionToArchive(DescriptionOps& ops, int kind, const FileArea& area,
+                             const FileRecord& record, std::string_view archive_path) {
+  if (!ops.write_file_id_diz) return;
+  const Config& config = ops.archiver.config;
+  Platform& platform = ops.archiver.platform;
+  const std::string desc_name = FirstDescriptionName(config);
+  const std::string rendered = WorkFilePath(config, desc_name);
+  (void)ops.write_file_id_diz(rendered, area, record);
+
+  KeptFileTime kept(platform, std::string(archive_path));
+  ArchiverRequest request;
+  request.use = kind == kArchiveKindRar ? ArchiverUse::kRarAddDescription
+                                        : ArchiverUse::kZipAddDescription;
+  request.arc = archive_path;
+  request.diz = rendered;
+  request.shown_left = desc_name;
+  request.shown_right = PathBaseName(archive_path);
+  (void)RunArchiver(ops.archiver, request);
+  kept.Restore();
+  (void)platform.RemoveFile(rendered);
+}
+
+void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
+                        const FileRecord& record, std::string_view header_name) {
+  KeptFileTime kept(ops.archiver.platform, area.download_path + record.name.c_str());
+  ArchiverRequest request;
+  request.use =
+      kind == kArchiveKindRar ? ArchiverUse::kRarAddHeader : ArchiverUse::kZipAddHeader;
+  request.arc = record.name.view();
+  request.diz = header_name;
+  request.shown_left = header_name;
+  request.shown_right = record.name.view();
+  request.download_path = area.download_path;
+  (void)RunArchiver(ops.archiver, request);
+  kept.Restore();
+}
+
+void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record) {
+  const Config& config = ops.archiver.config;
+  Platform& platform = ops.archiver.platform;
+  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return;
+  const std::string path = area.download_path + record.name.c_str();
+  OpenedArchive opened = OpenArchive(platform, config, path);
+  const int kind = opened.kind;
+  if (kind == kArchiveKindNone) return;
+  if (kind >= kArchiveKindExternal) {
+    lprintf(kModReadFile, kLevelWarning, "%s", kNoHandlerForFormat);
+    return;
+  }
+
+  const bool rar = kind == kArchiveKindRar;
+  const ArcDef& def = rar ? config.rar_def : config.zip_def;
+  const std::string_view first_line =
+      record.lines.empty() ? std::string_view() : std::string_view(record.lines.front().text);
+  if (EqualsIgnoringCase(first_line, def.no_desc_first)) {
+    lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarNotImporting : kZipNotImporting);
+    return;
+  }
+  lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
+  // A damaged RAR header (-1) gets nothing added either.
+  const bool absent =
+      rar ? RarHasDescription(*opened.src, config.desc_file_names) ==
+                RarHasDescriptionResult::kAbsent
+          : ZipHasDescription(*opened.src) == 0;
+  // Closed before the ADD command rewrites the archive.
+  opened.src.reset();
+  if (absent && def.add) AddDescriptionToArchive(ops, kind, area, record, path);
+}

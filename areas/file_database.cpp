@@ -1,0 +1,291 @@
+#include "areas/file_database.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "areas/database_messages.h"
+#include "base/database_bytes.h"
+#include "base/log.h"
+#include "base/replacement_file.h"
+
+namespace {
+
+constexpr size_t kFlushAt = 1 << 20;
+// The smallest record entry: its block and a line count of 0.
+constexpr size_t kMinRecordEntry = kStoredRecordBlockSize + 4;
+constexpr size_t kMinAreaEntry = kStoredAreaBlockSize + 4;
+
+uint32_t Size32(size_t n) { return static_cast<uint32_t>(n); }
+
+void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_count) {
+  // References are stored as 0; a reader ignores them.
+  for (int i = 0; i < 6; ++i) AppendLe32(out, 0);  // fullTag .. access
+  AppendLe16(out, area.type_flags);
+  AppendLe16(out, area.maint_flags);
+  AppendLe32(out, static_cast<uint32_t>(area.listed));
+  for (int i = 0; i < 5; ++i) AppendLe32(out, 0);  // dirEntries .. children
+  AppendLe32(out, area.dir_signature);
+  AppendLe32(out, area.list_size);
+  AppendLe16(out, area.list_date);
+  AppendLe16(out, area.list_time);
+  AppendLe32(out, record_count);
+  AppendLe32(out, area.stat_bytes);
+  AppendLe32(out, area.stat_new_files);
+  AppendLe32(out, area.stat_new_bytes);
+  AppendLe32(out, area.stat_offline);
+}
+
+void PutLe16(char* at, uint16_t v) {
+  at[0] = static_cast<char>(v & 0xFF);
+  at[1] = static_cast<char>(v >> 8);
+}
+
+void PutLe32(char* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Built in one block and appended at once: a million records make the
+// byte-by-byte appends show.
+void AppendRecordEntry(std::string& out, const FileRecord& record) {
+  // Zeroed: the name's padding and the references (lines, prev, next).
+  char block[kStoredRecordBlockSize + 4] = {};
+  std::string_view name = record.name.view();
+  std::memcpy(block, name.data(), std::min(name.size(), kStoredNameField - 1));
+  PutLe32(block + 60, record.size);
+  PutLe32(block + 64, record.day_number);
+  PutLe16(block + 68, record.write_time);
+  PutLe16(block + 70, record.write_date);
+  PutLe16(block + 72, record.downloads);
+  PutLe16(block + 74, record.day);
+  PutLe16(block + 76, record.month);
+  PutLe16(block + 78, record.year);
+  block[80] = static_cast<char>(record.flags);
+  PutLe32(block + kStoredRecordBlockSize, Size32(record.lines.size()));
+  out.append(block, sizeof block);
+  for (const DescLine& line : record.lines) {
+    char length[4];
+    PutLe32(length, Size32(line.text.size()));
+    out.append(length, sizeof length);
+    out.append(line.text);
+  }
+}
+
+// Where the three references of a record block start.
+constexpr size_t kRecordReferencesAt = 81;
+
+bool AllZero(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c != 0) return false;
+  }
+  return true;
+}
+
+// Entries ParseFileDatabase has checked, so every field is there.
+FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
+  // The parse counted these records already.
+  MemoryTally uncounted;
+  FileRecords records;
+  ByteCursor in(bytes);
+  for (uint32_t r = 0; r < count; ++r) {
+    std::string_view rb = *in.Take(kStoredRecordBlockSize);
+    const uint32_t line_count = *in.Le32();
+    std::string_view name_field = rb.substr(0, kStoredNameField);
+    FileRecord& record = AppendRecord(records, uncounted);
+    // The terminator inside the 60 bytes keeps the name within 59.
+    (void)record.name.Set(name_field.substr(0, name_field.find('\0')));
+    record.size = ByteCursor::Le32At(rb, 60);
+    record.day_number = ByteCursor::Le32At(rb, 64);
+    record.write_time = ByteCursor::Le16At(rb, 68);
+    record.write_date = ByteCursor::Le16At(rb, 70);
+    record.downloads = ByteCursor::Le16At(rb, 72);
+    record.day = ByteCursor::Le16At(rb, 74);
+    record.month = ByteCursor::Le16At(rb, 76);
+    record.year = ByteCursor::Le16At(rb, 78);
+    record.flags = static_cast<uint8_t>(rb[80]);
+    for (uint32_t k = 0; k < line_count; ++k) {
+      const uint32_t length = *in.Le32();
+      AppendLine(record.lines, *in.Take(length), uncounted);
+    }
+  }
+  return records;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileDatabase(Platform& platform, std::string_view path,
+                       const std::vector<FileArea*>& areas) {
+  ReplacementFile file(platform, path);
+  // A board whose areas were all hits gives the same bytes again.
+  bool ok = file.OpenUnlessUnchanged();
+  std::string buffer;
+  buffer.reserve(kFlushAt + 65536);
+  // Hands a full buffer to the file; false once a write failed.
+  auto flush_full = [&] {
+    if (ok && buffer.size() >= kFlushAt) {
+      ok = file.Write(buffer);
+      buffer.clear();
+    }
+    return ok;
+  };
+  AppendLe32(buffer, Size32(areas.size()));
+  for (size_t a = 0; ok && a < areas.size(); ++a) {
+    const FileArea& area = *areas[a];
+    const uint32_t count =
+        area.records_stored ? area.stored_record_count : Size32(area.records.size());
+    AppendAreaBlock(buffer, area, count);
+    AppendLe32(buffer, Size32(area.download_path.size()));
+    buffer.append(area.download_path);
+    if (area.records_stored) {
+      buffer.append(area.stored_records);
+    } else {
+      for (const FileRecord& record : area.records) {
+        AppendRecordEntry(buffer, record);
+        if (!flush_full()) break;
+      }
+    }
+    flush_full();
+  }
+  if (ok) ok = file.Write(buffer);
+  if (ok) ok = file.Commit();
+  if (!ok) {
+    lprintf(kModKorvex, kLevelError, kFileDatabaseWriteFailed, std::string(path).c_str(),
+            file.error().c_str());
+  }
+  return ok;
+}
+
+std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally& tally,
+                                             FileDatabaseDamage* damage) {
+  auto fail = [damage](FileDatabaseDamage why) -> std::optional<StoredAreas> {
+    if (damage) *damage = why;
+    return std::nullopt;
+  };
+  if (damage) *damage = FileDatabaseDamage::kNone;
+  // Counted here and handed over only when the whole file is good.
+  MemoryTally counted;
+  StoredAreas stored;
+  ByteCursor in(bytes);
+  std::optional<uint32_t> area_count = in.Le32();
+  if (!area_count || *area_count > in.left() / kMinAreaEntry) {
+    return fail(FileDatabaseDamage::kTruncated);
+  }
+  stored.reserve(*area_count);
+  for (uint32_t a = 0; a < *area_count; ++a) {
+    std::optional<std::string_view> block = in.Take(kStoredAreaBlockSize);
+    std::optional<uint32_t> path_length = in.Le32();
+    if (!block || !path_length) return fail(FileDatabaseDamage::kTruncated);
+    std::optional<std::string_view> path = in.Take(*path_length);
+    if (!path) return fail(FileDatabaseDamage::kTruncated);
+    StoredArea& area = stored.emplace_back();
+    area.download_path.assign(*path);
+    area.type_flags = ByteCursor::Le16At(*block, 24);
+    area.maint_flags = ByteCursor::Le16At(*block, 26);
+    area.dir_signature = ByteCursor::Le32At(*block, 52);
+    area.list_size = ByteCursor::Le32At(*block, 56);
+    area.list_date = ByteCursor::Le16At(*block, 60);
+    area.list_time = ByteCursor::Le16At(*block, 62);
+    const uint32_t record_count = ByteCursor::Le32At(*block, 64);
+    if (record_count > in.left() / kMinRecordEntry) return fail(FileDatabaseDamage::kTruncated);
+
+    // Only checked and counted: a hit's records are decoded when needed.
+    const size_t records_start = in.pos();
+    bool verbatim = true;
+    for (uint32_t r = 0; r < record_count; ++r) {
+      std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
+      std::optional<uint32_t> line_count = in.Le32();
+      if (!rb || !line_count || *line_count > in.left() / 4) {
+        return fail(FileDatabaseDamage::kTruncated);
+      }
+      std::string_view name_field = rb->substr(0, kStoredNameField);
+      size_t name_end = name_field.find('\0');
+      if (name_end == std::string_view::npos) return fail(FileDatabaseDamage::kBadName);
+      // Our writer zeroes the name's padding and the references.
+      if (verbatim && (!AllZero(name_field.substr(name_end)) ||
+                       !AllZero(rb->substr(kRecordReferencesAt)))) {
+        verbatim = false;
+      }
+      counted.add(kFileRecordTally);
+      for (uint32_t k = 0; k < *line_count; ++k) {
+        std::optional<uint32_t> length = in.Le32();
+        if (!length) return fail(FileDatabaseDamage::kTruncated);
+        if (!in.Take(*length)) return fail(FileDatabaseDamage::kTruncated);
+        counted.add(*length);
+      }
+    }
+    area.record_bytes = bytes.substr(records_start, in.pos() - records_start);
+    area.record_count = record_count;
+    area.verbatim = verbatim;
+  }
+  if (in.left() != 0) return fail(FileDatabaseDamage::kTrailing);
+  tally.add(counted.get());
+  return stored;
+}
+
+FileRecords DecodeStoredRecords(const StoredArea& stored) {
+  return DecodeRecordEntries(stored.record_bytes, stored.record_count);
+}
+
+void TakeStoredRecords(FileArea& area, StoredArea& stored) {
+  FreeRecords(area.records);
+  if (stored.verbatim) {
+    area.stored_records = stored.record_bytes;
+    area.stored_record_count = stored.record_count;
+    area.records_stored = true;
+  } else {
+    area.records = DecodeStoredRecords(stored);
+  }
+  stored.record_bytes = {};
+  stored.record_count = 0;
+  stored.verbatim = true;
+}
+
+void DecodeKeptRecords(FileArea& area) {
+  if (!area.records_stored) return;
+  area.records = DecodeRecordEntries(area.stored_records, area.stored_record_count);
+  area.stored_records = {};
+  area.stored_record_count = 0;
+  area.records_stored = false;
+}
+
+FileDatabase LoadFileDatabase(Platform& platform, std::string_view path, MemoryTally& tally) {
+  const std::string name(path);
+  std::unique_ptr<WholeFile> bytes = platform.OpenWholeFile(path);
+  if (!bytes) {
+    if (platform.FileExists(path)) {
+      lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(),
+              kFileDatabaseUnreadable);
+    }
+    return {};
+  }
+  FileDatabaseDamage damage = FileDatabaseDamage::kNone;
+  std::optional<StoredAreas> stored = ParseFileDatabase(bytes->bytes(), tally, &damage);
+  if (!stored) {
+    const char* why = damage == FileDatabaseDamage::kBadName    ? kFileDatabaseBadName
+                      : damage == FileDatabaseDamage::kTrailing ? kFileDatabaseTrailing
+                                                                : kFileDatabaseTruncated;
+    lprintf(kModKorvex, kLevelWarning, kFileDatabaseDamaged, name.c_str(), why);
+    return {};
+  }
+  return FileDatabase{std::move(bytes), std::move(*stored)};
+}
+
+StoredArea* FindStoredArea(StoredAreas& stored, std::string_view download_path) {
+  for (StoredArea& area : stored) {
+    if (EqualsIgnoringCase(area.download_path, download_path)) return &area;
+  }
+  return nullptr;
+}
+
+const StoredArea* FindStoredArea(const StoredAreas& stored, std::string_view download_path) {
+  return FindStoredArea(const_cast<StoredAreas&>(stored), download_path);
+}

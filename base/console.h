@@ -1,0 +1,68 @@
+#pragma once
+// Console output: texts are CP437. A terminal gets them translated to its
+// locale, in colour when the build has colours; a pipe or a file gets the
+// bytes unchanged and no colour codes.
+
+#include <mutex>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "base/platform.h"
+
+class Console {
+ public:
+  Console(Platform& platform, bool colour_build);
+
+  void SetForeground(int colour);  // 0-15, PC colours
+  void SetBackground(int colour);
+  // Back to the terminal's own colours (at the end of a run).
+  void ResetColours();
+  int attribute() const { return background_ * 16 + foreground_; }
+
+  // Formats into 1024 bytes: a longer message is cut to 1023 characters.
+  // While set, text goes to the sink with the current attribute instead of
+  // standard output (the status screen while it is drawn).
+  using Sink = std::function<void(std::string_view cp437_bytes, uint8_t attribute)>;
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
+
+  [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...);
+  void Write(std::string_view cp437_bytes);
+  void Flush();
+
+  bool colours_on() const { return colours_on_; }
+  bool translates() const { return translate_; }
+
+ private:
+  void Emit(std::string_view bytes);
+  Platform& platform_;
+  bool colours_on_;
+  bool translate_;
+  Sink sink_;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+// Held around every write to the terminal: the clock thread draws too.
+std::mutex& TerminalMutex();
+
+// The process's console, for the messages that go to
+// standard output. Until SetConsole installs one, a console without colours
+// over a process-wide PosixPlatform. Tests install their own with
+// ScopedConsole.
+Console& TheConsole();
+// nullptr goes back to the default console.
+void SetConsole(Console* console);
+
+[[gnu::format(printf, 1, 2)]] void ConsolePrint(const char* format, ...);
+
+class ScopedConsole {
+ public:
+  explicit ScopedConsole(Console& console);
+  ~ScopedConsole();
+  ScopedConsole(const ScopedConsole&) = delete;
+  ScopedConsole& operator=(const ScopedConsole&) = delete;
+
+ private:
+  Console* previous_;
+};

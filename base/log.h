@@ -1,0 +1,85 @@
+#pragma once
+// The one reporting function, lprintf, and the log file behind it.
+
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/console.h"
+#include "base/platform.h"
+#include "base/text_file.h"
+
+enum LogModule : int {
+  kModKorvex = 0,
+  kModReadMax = 1,
+  kModReadTpl = 2,
+  kModReadBbs = 3,
+  kModReadFile = 4,
+  kModReadDiz = 5,
+  kModReadRar = 6,
+  kModReadZip = 7,
+  kModWriteLst = 8,
+};
+inline constexpr int kLogModuleCount = 9;
+
+enum LogLevel : int {
+  kLevelMajor = 0,
+  kLevelError = 1,
+  kLevelWarning = 2,
+  kLevelProgress = 3,
+  kLevelDetail = 4,
+  kLevelTrace = 5,
+};
+
+// Per module: bytes 0-7 the log-file switches of levels 0-7, bytes 8-15 the
+// screen switches.
+using LogSwitches = std::array<uint8_t, 16>;
+using LogSwitchTable = std::array<LogSwitches, kLogModuleCount>;
+
+class Log {
+ public:
+  Log(Platform& platform, Console& console);
+  ~Log();
+
+  void SetSwitches(const LogSwitchTable& switches) { switches_ = switches; }
+  const LogSwitchTable& switches() const { return switches_; }
+
+  // Appends to PATH; writes an empty line and the start line. On failure
+  // prints "FATAL: log file not opened!".
+  [[nodiscard]] bool Open(std::string_view path);
+  // Writes the finish line and closes; does nothing when not open.
+  void Close();
+  bool is_open() const { return file_ != nullptr; }
+
+  // While on, the screen echo goes to the status screen's log window.
+  void SetScreenRouting(bool on) { screen_routing_ = on; }
+  using LogWindowSink = std::function<void(std::string_view text, uint8_t attribute)>;
+  void SetLogWindow(LogWindowSink sink) { log_window_ = std::move(sink); }
+
+  void VPrint(int module, int level, const char* format, va_list args);
+  // Whether a line of this module and level would reach the file or the screen.
+  bool Wants(int module, int level) const;
+
+ private:
+  Platform& platform_;
+  Console& console_;
+  LogSwitchTable switches_{};
+  std::unique_ptr<TextWriter> file_;
+  bool screen_routing_ = false;
+  LogWindowSink log_window_;
+};
+
+// The log that lprintf writes to; none means lprintf drops everything.
+Log* ActiveLog();
+void SetActiveLog(Log* log);
+
+// False when lprintf(module, level, ...) would write nothing: callers in hot
+// loops skip building its arguments. Levels out of range answer true, since
+// lprintf reports them.
+bool LogWants(int module, int level);
+
+[[gnu::format(printf, 3, 4)]] void lprintf(int module, int level, const char* format, ...);

@@ -1,0 +1,79 @@
+#include "base/platform.h"
+
+#include <array>
+
+char PathSeparatorOf(std::string_view path) {
+  return path.find('/') != std::string_view::npos && path.find('\\') == std::string_view::npos
+             ? '/'
+             : '\\';
+}
+
+std::string WithTrailingSeparator(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || (result.back() != '\\' && result.back() != '/')) {
+    result += PathSeparatorOf(path);
+  }
+  return result;
+}
+
+DosDateTime PackDosDateTime(const LocalTime& t) {
+  if (t.year < 1980) return {static_cast<uint16_t>((1 << 5) | 1), 0};
+  if (t.year > 2107) {
+    return {static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
+            static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)};
+  }
+  DosDateTime packed;
+  packed.date = static_cast<uint16_t>(((t.year - 1980) << 9) | ((t.month & 0x0F) << 5) |
+                                      (t.day & 0x1F));
+  packed.time = static_cast<uint16_t>(((t.hour & 0x1F) << 11) | ((t.minute & 0x3F) << 5) |
+                                      ((t.second / 2) & 0x1F));
+  return packed;
+}
+
+LocalTime UnpackDosDateTime(DosDateTime packed) {
+  LocalTime t;
+  t.year = 1980 + (packed.date >> 9);
+  t.month = (packed.date >> 5) & 0x0F;
+  t.day = packed.date & 0x1F;
+  t.hour = packed.time >> 11;
+  t.minute = (packed.time >> 5) & 0x3F;
+  t.second = (packed.time & 0x1F) * 2;
+  return t;
+}
+
+namespace {
+
+class ReadWholeFileBytes : public WholeFile {
+ public:
+  explicit ReadWholeFileBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::string_view bytes() const override { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<WholeFile> Platform::OpenWholeFile(std::string_view path) {
+  std::optional<std::string> bytes = ReadWholeFile(*this, path);
+  if (!bytes) return nullptr;
+  return std::make_unique<ReadWholeFileBytes>(std::move(*bytes));
+}
+
+std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view path) {
+  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+  if (!file) return std::nullopt;
+  std::string content;
+  // Sized once from the file's length; the loop still reads to the real end.
+  if (std::optional<uint64_t> size = file->Size(); size && *size < (uint64_t{1} << 31)) {
+    content.reserve(static_cast<size_t>(*size));
+  }
+  std::array<char, 65536> chunk;
+  for (;;) {
+    std::optional<size_t> got = file->Read(chunk);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    content.append(chunk.data(), *got);
+  }
+  return content;
+}

@@ -1,0 +1,184 @@
+#pragma once
+// The operating-system services the program relies on. Only base/platform*
+// touches the OS; everything else takes a Platform&. Paths passed in are in
+// the board's conventions (drive letters, '\' or '/'); the implementation maps
+// them to host paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// MS-DOS packed formats: date = (year-1980)<<9 | month<<5 | day,
+// time = hour<<11 | minute<<5 | second/2.
+struct DosDateTime {
+  uint16_t date = 0;
+  uint16_t time = 0;
+  bool operator==(const DosDateTime&) const = default;
+};
+
+// One entry of a directory listing.
+struct DirEntry {
+  std::string name;
+  uint8_t attributes = 0;
+  uint16_t write_time = 0;
+  uint16_t write_date = 0;
+  uint32_t size = 0;
+};
+
+struct LocalTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// Where a command's standard output and error go. An empty path leaves the
+// stream as it is. Append adds to the end of the capture file; otherwise the
+// output is written from its first byte without truncating it, so a longer
+// old content stays behind it. A capture file that cannot be opened leaves
+// the stream as it is; the command still runs.
+struct CommandCapture {
+  std::string stdout_path;
+  bool stdout_append = false;
+  std::string stderr_path;
+  bool stderr_append = false;
+};
+
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Bytes read (0 at end of file), or nullopt on a read error.
+  [[nodiscard]] virtual std::optional<size_t> Read(std::span<char> buffer) = 0;
+  [[nodiscard]] virtual std::optional<uint64_t> Size() = 0;
+  // Moves the read position; false when the file cannot seek there.
+  [[nodiscard]] virtual bool Seek(uint64_t) { return false; }
+};
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  [[nodiscard]] virtual bool Write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual bool Flush() = 0;
+  // Flush and fsync.
+  [[nodiscard]] virtual bool Sync() = 0;
+  // Reports the errors of the final flush and close; later calls do nothing.
+  [[nodiscard]] virtual bool Close() = 0;
+  // Why the first failed call failed, for the log ("No space left on device").
+  virtual std::string ErrorText() const { return std::string(); }
+};
+
+enum class WriteMode { kTruncate, kAppend, kCreateNew };
+
+// An advisory lock held until the object is destroyed; the operating system
+// drops it with the process, so a killed run never blocks the next one.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+enum class LockFailure { kNone, kBusy, kCannotOpen };
+
+// A whole file's bytes, read or mapped; valid while the object lives.
+class WholeFile {
+ public:
+  virtual ~WholeFile() = default;
+  virtual std::string_view bytes() const = 0;
+};
+
+struct Platform {
+  virtual ~Platform() = default;
+
+  // Files. A file that is created takes the name of an existing case
+  // variant when there is one.
+  virtual std::unique_ptr<InputFile> OpenRead(std::string_view path) = 0;
+  virtual std::unique_ptr<OutputFile> OpenWrite(std::string_view path, WriteMode mode) = 0;
+  [[nodiscard]] virtual bool FileExists(std::string_view path) = 0;
+  [[nodiscard]] virtual bool DirectoryExists(std::string_view path) = 0;
+  [[nodiscard]] virtual std::optional<uint64_t> FileSize(std::string_view path) = 0;
+  // Makes the file writable, then deletes it.
+  [[nodiscard]] virtual bool RemoveFile(std::string_view path) = 0;
+  // Replaces an existing target.
+  [[nodiscard]] virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
+  // A hard link, or a copy where links fail; replaces an existing target.
+  [[nodiscard]] virtual bool LinkOrCopy(std::string_view from, std::string_view to) = 0;
+  // Finds the case variants of PATHS, names in one directory that are about
+  // to be created or replaced, all at once, and keeps them for those paths
+  // until ReleaseNames: where a lookup lists the directory, one listing
+  // serves them all. HeldNames below pairs the two calls.
+  virtual void HoldNames(std::span<const std::string_view> /*paths*/) {}
+  virtual void ReleaseNames() {}
+
+  // Creates PATH when missing and takes an exclusive lock on it without
+  // waiting. Null when another process holds it (kBusy) or the file cannot
+  // be opened (kCannotOpen); FAILURE says which.
+  virtual std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) = 0;
+
+  // A whole file for parsing in one piece; null when it cannot be opened or
+  // read. This one reads it into memory; a platform may map it instead.
+  virtual std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path);
+
+  // Regular files only, no names starting with '.', in ascending order of
+  // the case-folded name; nullopt when the directory cannot be listed.
+  virtual std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) = 0;
+  virtual std::optional<DosDateTime> GetFileTime(std::string_view path) = 0;
+  [[nodiscard]] virtual bool SetFileTime(std::string_view path, DosDateTime when) = 0;
+
+  // Runs LINE with /bin/sh -c in WORK_DIR (empty: the current directory; one
+  // that cannot be entered leaves the command in the current directory). Our
+  // own current directory is the same afterwards. The shell's exit status
+  // (128 + signal for a killed shell), or -1 when no process could be started.
+  virtual int RunCommand(std::string_view line, std::string_view work_dir,
+                         const CommandCapture& capture) = 0;
+
+  // Current drive (1 = A) and directory. All drives share the host's root,
+  // so the drive is always C.
+  virtual int CurrentDrive() { return 3; }
+  virtual std::string CurrentDirectory() = 0;
+
+  virtual void Sleep(int milliseconds) = 0;
+  virtual LocalTime Now() = 0;
+  virtual int64_t SecondsNow() = 0;
+  virtual uint32_t HundredthsSinceStart() = 0;
+
+  // Standard output, unchanged bytes.
+  virtual void WriteStdout(std::string_view bytes) = 0;
+  virtual void FlushStdout() = 0;
+  virtual bool StdoutIsTerminal() = 0;
+  // Whether the terminal's locale wants UTF-8.
+  virtual bool TerminalIsUtf8() = 0;
+};
+
+class HeldNames {
+ public:
+  HeldNames(Platform& platform, std::initializer_list<std::string_view> paths)
+      : platform_(platform) {
+    platform_.HoldNames(std::span<const std::string_view>(paths.begin(), paths.size()));
+  }
+  ~HeldNames() { platform_.ReleaseNames(); }
+  HeldNames(const HeldNames&) = delete;
+  HeldNames& operator=(const HeldNames&) = delete;
+
+ private:
+  Platform& platform_;
+};
+
+// The separator a path uses for itself: '/' when it has '/' and no '\'.
+char PathSeparatorOf(std::string_view path);
+// Appends the path's own separator unless it already ends in one.
+std::string WithTrailingSeparator(std::string_view path);
+
+// Packing and unpacking of the MS-DOS formats. Packing clamps to the range
+// the format holds, 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
+DosDateTime PackDosDateTime(const LocalTime& t);
+LocalTime UnpackDosDateTime(DosDateTime packed);
+
+// Reads a whole file as bytes; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view path);

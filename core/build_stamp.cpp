@@ -1,4 +1,0 @@
-#include "core/build_stamp.h"
-
-const char* BuildDate() { return __DATE__; }
-const char* BuildTime() { return __TIME__; }

@@ -1,3 +1,0 @@
-#include "core/flavour.h"
-
-constexpr Flavour kProgramFlavour = {"Korvex/2", "KRVXP", true};

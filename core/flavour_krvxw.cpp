@@ -1,3 +1,0 @@
-#include "core/flavour.h"
-
-constexpr Flavour kProgramFlavour = {"Korvex/W32", "KRVXW", false};

@@ -1,0 +1,97 @@
+#pragma once
+// File areas and file divisions of the board, and the area table every pass
+// walks.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/memory_tally.h"
+#include "base/platform.h"
+#include "model/file_record.h"
+
+// Type bits of an area.
+inline constexpr uint16_t kTypeDateAuto = 0x0001;
+inline constexpr uint16_t kTypeDateList = 0x0002;
+inline constexpr uint16_t kTypeDateManual = 0x0004;
+inline constexpr uint16_t kTypeFreeBytes = 0x0010;
+inline constexpr uint16_t kTypeFreeTime = 0x0020;
+inline constexpr uint16_t kTypeHidden = 0x0040;
+inline constexpr uint16_t kTypeNoNew = 0x0080;
+inline constexpr uint16_t kTypeSlow = 0x0100;
+inline constexpr uint16_t kTypeStaged = 0x0200;
+inline constexpr uint16_t kTypeDivision = 0x0400;  // a file division node
+
+// Maintenance bits of the %Korvex line.
+inline constexpr uint16_t kMaintKillOffline = 0x0001;
+inline constexpr uint16_t kMaintSortFiles = 0x0002;
+inline constexpr uint16_t kMaintWriteBbs = 0x0004;
+
+// Memory tally size of the original area record.
+inline constexpr uint32_t kFileAreaTally = 84;
+
+struct FileArea {
+  std::string full_tag;  // divisions' names each followed by ".", then the name
+  std::string name;
+  std::string description;
+  std::string download_path;  // ends in the path's own separator
+  std::string list_path;
+  std::string access;
+  uint16_t type_flags = 0;
+  uint16_t maint_flags = 0;
+  int32_t listed = 0;
+  std::list<DirEntry> dir_entries;  // newest listing entry first
+  FileRecords records;
+  // A database hit's records, still as the database stores them, while
+  // nothing has needed them decoded (records is empty then).
+  std::string_view stored_records;
+  uint32_t stored_record_count = 0;
+  bool records_stored = false;
+  // Neighbours in the level's definition list, and a division's first node.
+  FileArea* prev = nullptr;
+  FileArea* next = nullptr;
+  FileArea* children = nullptr;
+  uint32_t dir_signature = 0;
+  uint32_t list_size = 0;
+  uint16_t list_date = 0;
+  uint16_t list_time = 0;
+  uint32_t stat_files = 0;
+  uint32_t stat_bytes = 0;
+  uint32_t stat_new_files = 0;
+  uint32_t stat_new_bytes = 0;
+  uint32_t stat_offline = 0;
+
+  bool is_division() const { return (type_flags & kTypeDivision) != 0; }
+};
+
+// Owns every area and division node of a mode, and the area table.
+class AreaSet {
+ public:
+  AreaSet() = default;
+  AreaSet(const AreaSet&) = delete;
+  AreaSet& operator=(const AreaSet&) = delete;
+  AreaSet(AreaSet&&) = default;
+  AreaSet& operator=(AreaSet&&) = default;
+
+  // A zeroed node linked behind `after`, which must be the last of its list
+  // (its next is overwritten); with none it starts a new list. Counts 84.
+  FileArea* AppendArea(FileArea* after, MemoryTally& tally);
+
+  // The first node of the top level.
+  FileArea* top() const { return top_; }
+  void set_top(FileArea* area) { top_ = area; }
+
+  // The areas in definition order, divisions excluded.
+  std::vector<FileArea*>& table() { return table_; }
+  const std::vector<FileArea*>& table() const { return table_; }
+
+  size_t node_count() const { return nodes_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<FileArea>> nodes_;
+  FileArea* top_ = nullptr;
+  std::vector<FileArea*> table_;
+};

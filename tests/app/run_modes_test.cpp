@@ -1,0 +1,379 @@
+#include "app/run_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+namespace {
+
+// Records every call the modes make and answers as told.
+class FakeServices : public ModeServices {
+ public:
+  std::vector<std::string> calls;
+  bool config_ok = true, areas_ok = true, templates_ok = true, restore_ok = true;
+  std::string log_file = "korvex.log";
+  LogSwitchTable switches = AllFileSwitches();
+  struct Area {
+    bool write_bbs, no_new;
+  };
+  std::vector<Area> areas;
+  std::vector<std::string> lists;
+  bool file_base = false;
+  RunOptions opts;
+  std::vector<RunOptions> options_seen;  // at the first pass of each mode
+  std::vector<std::string> updated;
+
+  static LogSwitchTable AllFileSwitches() {
+    LogSwitchTable t{};
+    for (auto& module : t)
+      for (int level = 0; level < 6; ++level) module[level] = 1;
+    return t;
+  }
+
+  void ResetConfig() override {
+    calls.push_back("reset");
+    opts = RunOptions();
+  }
+  bool LoadConfig(std::string_view name) override {
+    calls.push_back("config " + std::string(name));
+    if (file_base) opts.flags |= kOptFileBase;
+    return config_ok;
+  }
+  RunOptions& options() override { return opts; }
+  std::string LogFileName() override { return log_file; }
+  LogSwitchTable LogSwitches() override { return switches; }
+  void SetStartupTexts(const StartupTexts& t) override {
+    calls.push_back("texts " + t.time + " " + t.short_date + " " + t.long_date);
+  }
+  void SetStartDirectory(int drive, const std::string& dir) override {
+    calls.push_back("start " + std::to_string(drive) + " " + dir);
+  }
+  bool LoadFileAreas() override {
+    calls.push_back("areas");
+    options_seen.push_back(opts);
+    return areas_ok;
+  }
+  bool LoadTemplates() override {
+    calls.push_back("templates");
+    return templates_ok;
+  }
+  void WriteDump() override { calls.push_back("dump"); }
+  bool LoadDatabase() override {
+    calls.push_back("load db");
+    return true;
+  }
+  bool WriteDatabase() override {
+    calls.push_back("write db");
+    return true;
+  }
+  bool RestoreBackup(std::string_view path) override {
+    calls.push_back("restore " + std::string(path));
+    options_seen.push_back(opts);
+    return restore_ok;
+  }
+  bool ScanFileList() override {
+    calls.push_back("scan");
+    return true;
+  }
+  bool ScanUpdate(const std::vector<std::string>& names) override {
+    calls.push_back("update");
+    updated = names;
+    return true;
+  }
+  size_t AreaCount() override { return areas.size(); }
+  bool AreaHasWriteBbs(size_t k) override { return areas[k].write_bbs; }
+  bool AreaIsNoNew(size_t k) override { return areas[k].no_new; }
+  bool WriteFilesBbs(size_t k) override {
+    calls.push_back("bbs " + std::to_string(k));
+    return true;
+  }
+  size_t ListCount() override { return lists.size(); }
+  std::string ListFileName(size_t i) override { return lists[i]; }
+  bool WriteFileList(size_t i) override {
+    calls.push_back("list " + std::to_string(i));
+    return true;
+  }
+  uint32_t MemoryTotal() override { return 4242; }
+  StatusScreen& screen() override { return *active_screen; }
+
+  StatusScreen plain_screen;
+  StatusScreen* active_screen = &plain_screen;
+};
+
+// A screen that is drawn from Draw to Close and records what reaches it.
+class RecordingScreen : public StatusScreen {
+ public:
+  void Draw() override { drawn_ = true; }
+  void Close() override { drawn_ = false; }
+  bool drawn() const override { return drawn_; }
+  void LogWindowLine(std::string_view text, uint8_t) override {
+    window += std::string(text) + ";";
+  }
+  void ConsoleWrite(std::string_view text, uint8_t) override { console += text; }
+  std::string window, console;
+
+ private:
+  bool drawn_ = false;
+};
+
+const Flavour kPlain = {"Korvex/W32", "KRVXW", false};
+const Flavour kFull = {"Korvex/2", "KRVXP", true};
+
+class RunModesTest : public ::testing::Test {
+ protected:
+  RunModesTest() : console_(platform_, false), log_(platform_, console_) {
+    SetActiveLog(&log_);
+    platform_.SetNow(LocalTime{1997, 12, 21, 21, 26, 5});
+    platform_.SetCurrentDirectory("/srv/max");
+  }
+  ~RunModesTest() override { SetActiveLog(nullptr); }
+
+  int Run(std::vector<std::string> args) {
+    RunModes modes(kPlain, platform_, console_, log_, services_);
+    return modes.Run(args);
+  }
+  // The log's messages without the prefix.
+  std::vector<std::string> LogMessages() {
+    std::vector<std::string> out;
+    std::string text = platform_.Content("korvex.log").value_or("");
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find("\r\n", pos);
+      std::string line = text.substr(pos, end - pos);
+      pos = end + 2;
+      if (line.size() > 22 && line.compare(18, 3, "KVX") == 0) out.push_back(line.substr(23));
+      else if (line.find("[ KRVX") != std::string::npos) out.push_back("<frame>");
+    }
+    return out;
+  }
+
+  FakePlatform platform_;
+  Console console_;
+  Log log_;
+  FakeServices services_;
+};
+
+TEST_F(RunModesTest, ConfigModeLoadsDumpsAndShutsDown) {
+  EXPECT_EQ(Run({"config"}), kExitOk);
+  EXPECT_EQ(services_.calls,
+            (std::vector<std::string>{"reset", "texts 21:26 21-12-97 21-Dec-1997",
+                                      "start 3 /srv/max", "config krvx.ctl", "areas", "templates",
+                                      "dump"}));
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"<frame>", "loading filearea configuration",
+                                      "loading templates",
+                                      "dumping read .CTL information to $debug$.dmp", "shutdown",
+                                      "<frame>"}));
+  // The banner comes first, without the usage.
+  EXPECT_EQ(platform_.stdout_text().rfind("Korvex/W32 1.09a \xF9 Maximus FileList Maker \xF9 ", 0),
+            0u);
+  EXPECT_EQ(platform_.stdout_text().find("Usage:"), std::string::npos);
+}
+
+TEST_F(RunModesTest, ConfigModeDumpsEvenWhenTheLoadsFail) {
+  services_.areas_ok = false;
+  EXPECT_EQ(Run({"config"}), kExitStepFailed);
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{"<frame>", "loading filearea configuration", "  failed",
+                                      "dumping read .CTL information to $debug$.dmp", "shutdown",
+                                      "<frame>"}));
+  services_.calls.clear();
+  services_.log_file = "";
+  EXPECT_EQ(Run({"config"}), kExitLogNotOpened);
+  EXPECT_EQ(services_.calls.back(), "dump");
+}
+
+TEST_F(RunModesTest, UnreadableConfigEndsTheModeAndTheNextStillRuns) {
+  services_.config_ok = false;
+  EXPECT_EQ(Run({"config", "filelist"}), kExitConfigUnreadable);
+  const std::string& out = platform_.stdout_text();
+  EXPECT_NE(out.find("\n\nplease check the KRVX.CTL fileplease check the KRVX.CTL file!\n"),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(platform_.HasFile("korvex.log"));
+}
+
+TEST_F(RunModesTest, FileListRunsEveryStepInOrder) {
+  services_.file_base = true;
+  services_.lists = {"ALLFILES.TXT", "NEWFILES.TXT"};
+  platform_.SetHundredths(372512);  // 3725.12 s
+  EXPECT_EQ(Run({"filelist"}), kExitOk);
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{
+                "<frame>", "loading database", "loading filearea configuration",
+                "loading templates", "scanning fileareas", "writing: ALLFILES.TXT",
+                "writing: NEWFILES.TXT", "writing database", "Total memory used: 4242",
+                "active: 01:02:05", "shutdown", "<frame>"}));
+  EXPECT_EQ(services_.calls.back(), "write db");
+}
+
+TEST_F(RunModesTest, NoLstWritesNoListAndFailedLoadSkipsTheScan) {
+  services_.lists = {"ALLFILES.TXT"};
+  EXPECT_EQ(Run({"filelist", "-NOLST"}), kExitOk);
+  for (const auto& c : services_.calls) EXPECT_NE(c, "list 0");
+  services_.calls.clear();
+  services_.templates_ok = false;
+  EXPECT_EQ(Run({"filelist"}), kExitStepFailed);
+  for (const auto& c : services_.calls) EXPECT_NE(c, "scan");
+}
+
+TEST_F(RunModesTest, DelayedPassWithNoBbsWritesOnlyMarkedAreasThatTakeNewFiles) {
+  services_.areas = {{false, false}, {true, false}, {true, true}, {false, true}};
+  EXPECT_EQ(Run({"filelist", "-bd", "-nobbs"}), kExitOk);
+  std::vector<std::string> bbs;
+  for (const auto& c : services_.calls)
+    if (c.rfind("bbs ", 0) == 0) bbs.push_back(c);
+  EXPECT_EQ(bbs, (std::vector<std::string>{"bbs 1"}));
+  auto log = LogMessages();
+  EXPECT_NE(std::find(log.begin(), log.end(), "writing files.bbs (forced only)"), log.end());
+
+  services_.calls.clear();
+  EXPECT_EQ(Run({"filelist", "-bd"}), kExitOk);
+  bbs.clear();
+  for (const auto& c : services_.calls)
+    if (c.rfind("bbs ", 0) == 0) bbs.push_back(c);
+  EXPECT_EQ(bbs, (std::vector<std::string>{"bbs 0", "bbs 1"}));
+}
+
+TEST_F(RunModesTest, SwitchesAreAppliedByMode) {
+  const std::vector<std::string> all = {"-nobbs", "-bd", "-sort", "-rofl", "-nocmt",
+                                        "-quick", "-diz", "-s"};
+  struct Case {
+    const char* mode;
+    uint8_t flags, flags2;
+  };
+  const uint8_t common = kOptNoBbs | kOptSort | kOptNoCmt | kOptQuick | kOptDiz;
+  for (const Case& c : {Case{"config", common, kOpt2DelayedBbs},
+                        Case{"filelist", static_cast<uint8_t>(common | kOptSlow), kOpt2DelayedBbs},
+                        Case{"update", common, kOpt2KillOffline}, Case{"restore", 0, 0}}) {
+    services_.options_seen.clear();
+    std::vector<std::string> args = {c.mode};
+    args.insert(args.end(), all.begin(), all.end());
+    Run(args);
+    ASSERT_EQ(services_.options_seen.size(), 1u) << c.mode;
+    EXPECT_EQ(services_.options_seen[0].flags, c.flags) << c.mode;
+    EXPECT_EQ(services_.options_seen[0].flags2, c.flags2) << c.mode;
+  }
+}
+
+TEST_F(RunModesTest, UpdateThenFileListRunsFileListFirstEachFramed) {
+  EXPECT_EQ(Run({"update", "a", "b", "filelist"}), kExitOk);
+  EXPECT_EQ(services_.updated, (std::vector<std::string>{"a", "b"}));
+  auto log = LogMessages();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "<frame>"), 4);
+  auto scan = std::find(services_.calls.begin(), services_.calls.end(), "scan");
+  auto update = std::find(services_.calls.begin(), services_.calls.end(), "update");
+  EXPECT_LT(scan, update);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Updating fileareas"), log.end());
+}
+
+TEST_F(RunModesTest, RestoreUsesTheDatabasePathAndReportsFailure) {
+  EXPECT_EQ(Run({"restore", "old.bbs"}), kExitOk);
+  EXPECT_EQ(services_.calls.back(), "restore old.bbs");
+  services_.restore_ok = false;
+  EXPECT_EQ(Run({"restore"}), kExitStepFailed);
+  EXPECT_EQ(services_.calls.back(), "restore backup.bbs");
+  auto log = LogMessages();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  failed"), log.end());
+}
+
+TEST_F(RunModesTest, WhileTheScreenIsDrawnTheLogAndConsoleGoToIt) {
+  RecordingScreen screen;
+  services_.active_screen = &screen;
+  LogSwitchTable t{};
+  t[kModKorvex][8 + 3] = 1;
+  services_.switches = t;
+  log_.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
+    screen.LogWindowLine(text, attr);
+  });
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  services_.lists = {"ALL.TXT"};
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  EXPECT_EQ(screen.window, "writing: ALL.TXT;");
+  // After the screen is closed the echo is back on standard output.
+  EXPECT_NE(platform_.stdout_text().find("Total memory used: 4242"), std::string::npos);
+  EXPECT_EQ(platform_.stdout_text().find("writing: ALL.TXT"), std::string::npos);
+
+  // -std keeps everything on standard output.
+  screen.window.clear();
+  EXPECT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
+  EXPECT_EQ(screen.window, "");
+}
+
+TEST_F(RunModesTest, NoModeSelectedDoesNothing) {
+  EXPECT_EQ(Run({"-sort"}), kExitOk);
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_EQ(platform_.stdout_text(), "");
+}
+
+TEST_F(RunModesTest, UsageIsPrintedForNoArguments) {
+  EXPECT_EQ(Run({}), kExitOk);
+  const std::string& out = platform_.stdout_text();
+  EXPECT_NE(out.find("\n\nUsage:\n\nKRVXW <commands> [switches]\n\nCommands:\n\n"),
+            std::string::npos);
+  EXPECT_TRUE(services_.calls.empty());
+}
+
+// A board locked by another run: the modes that write touch nothing, CONFIG
+// still runs.
+struct LockCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool fail_open;
+  int status;
+  const char* message;
+};
+
+class RunModesLockTest : public RunModesTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(RunModesLockTest, LockedBoardIsLeftAlone) {
+  const LockCase& c = GetParam();
+  if (c.fail_open) {
+    platform_.FailLock("korvex.lck");
+  } else {
+    platform_.HoldLockElsewhere("korvex.lck");
+  }
+  EXPECT_EQ(Run(c.args), c.status);
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_FALSE(platform_.HasFile("korvex.log"));
+  EXPECT_NE(platform_.stdout_text().find(c.message), std::string::npos)
+      << platform_.stdout_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesLockTest,
+    ::testing::Values(
+        LockCase{"FileList", {"filelist"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"Update", {"update", "Tools.*"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"Restore", {"restore"}, false, kExitBoardLocked,
+                 "another korvex is working in this directory (korvex.lck is locked): nothing "
+                 "done\n"},
+        LockCase{"LockFileUnopenable", {"filelist"}, true, kExitStepFailed,
+                 "cannot open the lock file korvex.lck: nothing done\n"}),
+    [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunModesTest, ConfigNeedsNoLock) {
+  platform_.HoldLockElsewhere("korvex.lck");
+  EXPECT_EQ(Run({"config"}), kExitOk);
+  EXPECT_EQ(services_.calls.back(), "dump");
+  EXPECT_EQ(platform_.lock_attempts(), 0);
+}
+
+TEST_F(RunModesTest, LockIsTakenOnceAndHeldToTheEndOfTheRun) {
+  {
+    RunModes modes(kPlain, platform_, console_, log_, services_);
+    EXPECT_EQ(modes.Run({"filelist", "update", "restore"}), kExitOk);
+    EXPECT_TRUE(platform_.LockHeld("korvex.lck"));
+    EXPECT_EQ(platform_.lock_attempts(), 1);
+  }
+  EXPECT_FALSE(platform_.LockHeld("korvex.lck"));
+}
+
+}  // namespace

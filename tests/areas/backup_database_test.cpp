@@ -1,0 +1,310 @@
+#include "areas/backup_database.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/platform_posix.h"
+#include "database_test_util.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string Le32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+
+// One 254-byte entry as the format lays it out.
+std::string Entry(const std::string& path, uint32_t size) {
+  std::string e = path;
+  e.resize(250, '\0');
+  return e + Le32(size);
+}
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteHostFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+class BackupDatabaseTest : public ::testing::Test {
+ protected:
+  // A good database of three areas: a list, a missing one, a list with CR LF.
+  std::string ThreeAreaBackup() {
+    platform_.AddFile("/f/a/FILES.BBS", "A.ZIP  first\r\n");
+    platform_.AddFile("/f/c/FILES.BBS", "C.ZIP  third\r\n more\r\n");
+    std::vector<BackupImage> images = {
+        {"/f/a/FILES.BBS", "A.ZIP  first\r\n"},
+        {"/f/b/FILES.BBS", ""},
+        {"/f/c/FILES.BBS", "C.ZIP  third\r\n more\r\n"},
+    };
+    EXPECT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", images));
+    return platform_.Content("backup.bbs").value_or("");
+  }
+
+  FakePlatform platform_;
+  DatabaseLogCapture log_;
+};
+
+TEST_F(BackupDatabaseTest, LayoutByteForByte) {
+  std::vector<BackupImage> images = {{"C:\\FILES\\FILES.BBS", "AB\r\n"}, {"D:\\X\\files.bbs", ""}};
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", images));
+  std::string want = std::string("KB!K") + Le32(2) + Entry("C:\\FILES\\FILES.BBS", 4) +
+                     Entry("D:\\X\\files.bbs", 0) + "AB\r\n";
+  EXPECT_EQ(platform_.Content("backup.bbs"), want);
+  EXPECT_FALSE(platform_.HasFile("backup.bbs.tmp"));
+}
+
+TEST_F(BackupDatabaseTest, NoAreasGiveTheHeaderAlone) {
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", {}));
+  EXPECT_EQ(platform_.Content("backup.bbs"), std::string("KB!K") + Le32(0));
+}
+
+// 100, 0 (missing) and 250 bytes: 8 + 3 x 254 + 350 = 1120, and two files come back.
+TEST_F(BackupDatabaseTest, ThreeAreasOf100MissingAnd250Bytes) {
+  std::string a(100, 'a'), c(250, 'c');
+  std::vector<BackupImage> images = {{"/a/FILES.BBS", a}, {"/b/FILES.BBS", ""}, {"/c/FILES.BBS", c}};
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", images));
+  EXPECT_EQ(platform_.Content("backup.bbs")->size(), 1120u);
+
+  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  EXPECT_EQ(platform_.Content("/a/FILES.BBS"), a);
+  EXPECT_FALSE(platform_.HasFile("/b/FILES.BBS"));
+  EXPECT_EQ(platform_.Content("/c/FILES.BBS"), c);
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"4 WRITING: /a/FILES.BBS",
+                                                    "4 WRITING: /c/FILES.BBS"}));
+}
+
+TEST_F(BackupDatabaseTest, RestoreBringsBackEveryListByteIdentical) {
+  std::string before_a = "A.ZIP  first\r\n";
+  std::string before_c = "C.ZIP  third\r\n more\r\n";
+  ThreeAreaBackup();
+  // The run changes the lists; a size-0 entry's file appears meanwhile.
+  platform_.AddFile("/f/a/FILES.BBS", "changed\r\n");
+  platform_.AddFile("/f/b/FILES.BBS", "made later\r\n");
+  platform_.AddFile("/f/c/FILES.BBS", "");
+
+  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), before_a);
+  // Size 0: neither emptied nor removed.
+  EXPECT_EQ(platform_.Content("/f/b/FILES.BBS"), "made later\r\n");
+  EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), before_c);
+  EXPECT_FALSE(platform_.HasFile("/f/a/FILES.BBS.tmp"));
+  EXPECT_FALSE(platform_.HasFile("/f/c/FILES.BBS.tmp"));
+}
+
+TEST_F(BackupDatabaseTest, PathOf249CharactersFitsAnd250IsRefused) {
+  std::string fits(249, 'p');
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", std::vector<BackupImage>{{fits, "x"}}));
+  std::string old = *platform_.Content("backup.bbs");
+  ParsedBackup parsed = ParseBackupDatabase(old);
+  ASSERT_EQ(parsed.damage, BackupDamage::kNone);
+  EXPECT_EQ(parsed.entries.at(0).list_path, fits);
+
+  std::string too_long(250, 'q');
+  std::vector<BackupImage> images = {{"/a/FILES.BBS", "a"}, {too_long, "y"}};
+  EXPECT_FALSE(WriteBackupDatabase(platform_, "backup.bbs", images));
+  EXPECT_EQ(platform_.Content("backup.bbs"), old);
+  EXPECT_FALSE(platform_.HasFile("backup.bbs.tmp"));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"1   files.bbs path of 250 characters does not fit the backup "
+                                      "database (at most 249): " + too_long}));
+}
+
+TEST_F(BackupDatabaseTest, FailedWriteKeepsTheOldDatabase) {
+  platform_.AddFile("backup.bbs", "old backup");
+  platform_.FailWrites("backup.bbs.tmp");
+  std::vector<BackupImage> images = {{"/a/FILES.BBS", "new"}};
+  EXPECT_FALSE(WriteBackupDatabase(platform_, "backup.bbs", images));
+  EXPECT_EQ(platform_.Content("backup.bbs"), "old backup");
+  EXPECT_FALSE(platform_.HasFile("backup.bbs.tmp"));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
+                              "1 unable to write backup database: 'backup.bbs' (write error)"}));
+}
+
+TEST_F(BackupDatabaseTest, FailedRenameKeepsTheOldDatabase) {
+  platform_.AddFile("backup.bbs", "old backup");
+  platform_.FailRename("backup.bbs");
+  EXPECT_FALSE(WriteBackupDatabase(platform_, "backup.bbs", {}));
+  EXPECT_EQ(platform_.Content("backup.bbs"), "old backup");
+  EXPECT_FALSE(platform_.HasFile("backup.bbs.tmp"));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
+                              "1 unable to write backup database: 'backup.bbs' (temporary file "
+                              "cannot be renamed into place)"}));
+}
+
+TEST_F(BackupDatabaseTest, MissingDatabaseIsReported) {
+  EXPECT_FALSE(RestoreBackup(platform_, "old.bbs"));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"0 unable to read backup database: 'old.bbs'"}));
+}
+
+// Cut at every length, the file is refused whole and nothing changes.
+TEST_F(BackupDatabaseTest, TruncatedDatabaseRestoresNothing) {
+  std::string good = ThreeAreaBackup();
+  platform_.AddFile("/f/a/FILES.BBS", "now");
+  platform_.AddFile("/f/c/FILES.BBS", "now");
+  const auto files_before = platform_.files().size();
+  for (size_t length = 0; length < good.size(); ++length) {
+    SCOPED_TRACE(length);
+    platform_.AddFile("cut.bbs", good.substr(0, length));
+    ASSERT_FALSE(RestoreBackup(platform_, "cut.bbs"));
+    ASSERT_EQ(platform_.Content("/f/a/FILES.BBS"), "now");
+    ASSERT_EQ(platform_.Content("/f/c/FILES.BBS"), "now");
+    ASSERT_EQ(platform_.files().size(), files_before + 1);
+  }
+  std::vector<std::string> lines = log_.Lines();
+  ASSERT_EQ(lines.size(), good.size());
+  EXPECT_EQ(lines[0], "0 backup database damaged, nothing restored: 'cut.bbs' (shorter than "
+                      "its 8-byte header)");
+  EXPECT_EQ(lines[8], "0 backup database damaged, nothing restored: 'cut.bbs' (it ends inside "
+                      "its area entries)");
+  EXPECT_EQ(lines.back(), "0 backup database damaged, nothing restored: 'cut.bbs' (its image "
+                          "sizes do not add up to its length)");
+}
+
+TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
+  const std::string path_a = "/f/a/FILES.BBS";
+  const std::string head = std::string("KB!K") + Le32(1);
+  struct Row {
+    const char* name;
+    std::string bytes;
+    BackupDamage want;
+  } rows[] = {
+      {"empty", "", BackupDamage::kShortHeader},
+      {"magic only", "KB!K", BackupDamage::kShortHeader},
+      {"wrong magic", std::string("KB!X") + Le32(0), BackupDamage::kBadMagic},
+      {"wrong magic, short", "XY", BackupDamage::kShortHeader},
+      {"wrong magic, no count", "ABCDE", BackupDamage::kBadMagic},
+      {"count beyond the file", std::string("KB!K") + Le32(2) + Entry(path_a, 0),
+       BackupDamage::kShortEntries},
+      {"count 0xFFFFFFFF", std::string("KB!K") + Le32(0xFFFFFFFF) + Entry(path_a, 0),
+       BackupDamage::kShortEntries},
+      {"path without terminator", head + std::string(250, 'p') + Le32(0),
+       BackupDamage::kUnterminatedPath},
+      {"image shorter than its size", head + Entry(path_a, 5) + "abcd", BackupDamage::kSizeMismatch},
+      {"bytes after the last image", head + Entry(path_a, 3) + "abcd", BackupDamage::kSizeMismatch},
+      {"size 0xFFFFFFFF", head + Entry(path_a, 0xFFFFFFFF) + "a", BackupDamage::kSizeMismatch},
+      {"sizes that wrap in 32 bits", std::string("KB!K") + Le32(2) + Entry(path_a, 0xFFFFFFFF) +
+                                         Entry(path_a, 2) + "a",
+       BackupDamage::kSizeMismatch},
+  };
+  platform_.AddFile(path_a, "kept");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ParsedBackup parsed = ParseBackupDatabase(row.bytes);
+    EXPECT_EQ(parsed.damage, row.want);
+    EXPECT_TRUE(parsed.entries.empty());
+    platform_.AddFile("bad.bbs", row.bytes);
+    EXPECT_FALSE(RestoreBackup(platform_, "bad.bbs"));
+    EXPECT_EQ(platform_.Content(path_a), "kept");
+  }
+  EXPECT_EQ(log_.Lines().at(2), "0 backup database damaged, nothing restored: 'bad.bbs' (it does "
+                                "not begin with \"KB!K\")");
+  EXPECT_EQ(log_.Lines().at(7), "0 backup database damaged, nothing restored: 'bad.bbs' (an area "
+                                "entry's path is not terminated)");
+}
+
+TEST_F(BackupDatabaseTest, ListThatCannotBeCreatedIsSkipped) {
+  ThreeAreaBackup();
+  platform_.FailOpenWrite("/f/a/FILES.BBS.tmp");
+  platform_.AddFile("/f/a/FILES.BBS", "now a");
+  platform_.AddFile("/f/c/FILES.BBS", "now c");
+  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), "now a");
+  EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), "C.ZIP  third\r\n more\r\n");
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"4 WRITING: /f/a/FILES.BBS",
+                                                    "1   error opening file",
+                                                    "4 WRITING: /f/c/FILES.BBS"}));
+}
+
+TEST_F(BackupDatabaseTest, ListWithAWriteErrorKeepsItsOldContent) {
+  ThreeAreaBackup();
+  platform_.AddFile("/f/a/FILES.BBS", "now a");
+  platform_.FailWrites("/f/a/FILES.BBS.tmp");
+  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), "now a");
+  EXPECT_FALSE(platform_.HasFile("/f/a/FILES.BBS.tmp"));
+  EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), "C.ZIP  third\r\n more\r\n");
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"4 WRITING: /f/a/FILES.BBS",
+                                                    "1   error writing file: write error",
+                                                    "4 WRITING: /f/c/FILES.BBS"}));
+}
+
+// On a real disk: lists whose directories are gone are logged, the others restored.
+TEST(BackupDatabaseDiskTest, DirectoriesThatNoLongerExist) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  DatabaseLogCapture log;
+  PosixPlatform platform;
+  std::string kept = dir.Child("FILES.BBS");
+  std::string gone1 = dir.Child("gone/FILES.BBS");
+  std::string gone2 = dir.Child("also/gone/FILES.BBS");
+  std::vector<BackupImage> images = {{gone1, "1"}, {kept, "kept\r\n"}, {gone2, "2"}};
+  std::string db = dir.Child("backup.bbs");
+  ASSERT_TRUE(WriteBackupDatabase(platform, db, images));
+  ASSERT_TRUE(RestoreBackup(platform, db));
+  EXPECT_EQ(ReadHostFile(kept), "kept\r\n");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "4 WRITING: " + gone1, "1   error opening file", "4 WRITING: " + kept,
+                             "4 WRITING: " + gone2, "1   error opening file"}));
+}
+
+// A real failed write: the file-size limit makes the write fail with EFBIG.
+TEST(BackupDatabaseDiskTest, FileSizeLimitKeepsOldDatabaseAndOldList) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string db = dir.Child("backup.bbs");
+  std::string list = dir.Child("FILES.BBS");
+  WriteHostFile(db, "old backup");
+  WriteHostFile(list, "old list");
+  std::string big(8192, 'x');
+
+  int status = RunWithFileSizeLimit(4096, [&] {
+    DatabaseLogCapture log;
+    PosixPlatform platform;
+    std::vector<BackupImage> images = {{list, big}};
+    if (WriteBackupDatabase(platform, db, images)) return 1;
+    std::vector<std::string> lines = log.Lines();
+    if (lines.size() != 1 ||
+        lines[0] != "1 unable to write backup database: '" + db + "' (File too large)") {
+      return 2;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(db), "old backup");
+  EXPECT_FALSE(std::ifstream(db + ".tmp").good());
+
+  // A good database whose image is too big for the limit: RESTORE keeps the list.
+  {
+    PosixPlatform platform;
+    std::vector<BackupImage> images = {{list, big}};
+    ASSERT_TRUE(WriteBackupDatabase(platform, db, images));
+  }
+  status = RunWithFileSizeLimit(4096, [&] {
+    DatabaseLogCapture log;
+    PosixPlatform platform;
+    if (!RestoreBackup(platform, db)) return 1;
+    std::vector<std::string> lines = log.Lines();
+    if (lines.size() != 2 || lines[1] != "1   error writing file: File too large") return 2;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(list), "old list");
+  EXPECT_FALSE(std::ifstream(list + ".tmp").good());
+}
+
+}  // namespace
