@@ -165,10 +165,9 @@ void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   ctx.screen.Memory(ctx.tally.get());
 }
 
-// Steps 6 to 10: dates every file found, pairs it with its listing, and
-// appends the unlisted ones.
-uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
-  lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
+// The files of the directory listing as records, dated and aged, with the
+// run's totals counted; the entries are used up.
+FileRecords DateDirectoryFiles(AnalysisContext& ctx, FileArea& area) {
   FileRecords found;
   const bool trace = LogWants(kModReadFile, kLevelTrace);
   for (const DirEntry& entry : area.dir_entries) {
@@ -200,15 +199,33 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
     }
   }
   area.dir_entries.clear();
+  return found;
+}
 
-  // Names compared ignoring case. The directory's files sorted by folded
-  // name, found by binary search: one allocation per area, where a hash of
-  // lists took two per file. Equal names keep the directory's order, and
-  // the last of them gives its figures to the listing.
-  struct Named {
-    std::string key;
-    FileRecords::iterator file;
-  };
+// A listed record takes the figures of the file it names.
+void TakeFileFigures(FileRecord& listed, const FileRecord& file) {
+  listed.write_time = file.write_time;
+  listed.write_date = file.write_date;
+  listed.day_number = file.day_number;
+  listed.size = file.size;
+  listed.day = file.day;
+  listed.month = file.month;
+  listed.year = file.year;
+  listed.flags = file.flags;
+}
+
+// Names compared ignoring case. The directory's files sorted by folded
+// name, found by binary search: one allocation per area, where a hash of
+// lists took two per file. Equal names keep the directory's order, and
+// the last of them gives its figures to the listing.
+struct Named {
+  std::string key;
+  FileRecords::iterator file;
+};
+
+// Gives each listed record the figures of the found file it names, and
+// takes that file out of FOUND.
+void PairListed(FileRecords& listed_records, FileRecords& found) {
   std::vector<Named> by_name;
   by_name.reserve(found.size());
   for (auto it = found.begin(); it != found.end(); ++it) {
@@ -217,27 +234,27 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   std::stable_sort(by_name.begin(), by_name.end(),
                    [](const Named& a, const Named& b) { return a.key < b.key; });
   size_t unpaired = by_name.size();
-  for (FileRecord& listed : area.records) {
+  for (FileRecord& listed : listed_records) {
     if (IsCommentBlock(listed) || unpaired == 0) continue;
     const std::string key = FoldedKey(listed.name.view());
     auto at = std::lower_bound(by_name.begin(), by_name.end(), key,
                                [](const Named& n, const std::string& k) { return n.key < k; });
     for (; at != by_name.end() && at->key == key; ++at) {
       if (at->file == found.end()) continue;  // paired with an earlier listing
-      const FileRecords::iterator file = at->file;
-      listed.write_time = file->write_time;
-      listed.write_date = file->write_date;
-      listed.day_number = file->day_number;
-      listed.size = file->size;
-      listed.day = file->day;
-      listed.month = file->month;
-      listed.year = file->year;
-      listed.flags = file->flags;
-      found.erase(file);
+      TakeFileFigures(listed, *at->file);
+      found.erase(at->file);
       at->file = found.end();
       --unpaired;
     }
   }
+}
+
+// Steps 6 to 10: dates every file found, pairs it with its listing, and
+// appends the unlisted ones.
+uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
+  lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
+  FileRecords found = DateDirectoryFiles(ctx, area);
+  PairListed(area.records, found);
 
   uint32_t unlisted = 0;
   for (FileRecord& record : found) {
@@ -248,6 +265,70 @@ uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   Pause(ctx, 4);
   area.records.splice(area.records.end(), found);
   return unlisted;
+}
+
+// The date and time texts of the macros, renewed for every area.
+void RenewMacroTimes(AnalysisContext& ctx) {
+  if (!ctx.macros) return;
+  StartupTexts texts = MakeStartupTexts(ctx.platform.Now());
+  ctx.macros->time = texts.time;
+  ctx.macros->date = texts.short_date;
+  ctx.macros->ldate = texts.long_date;
+}
+
+// With KillOffline (the area's or the run's), the records whose file is
+// missing go.
+void RemoveOfflineRecords(AnalysisContext& ctx, FileArea& area) {
+  const bool kill_offline = (area.maint_flags & kMaintKillOffline) ||
+                            (ctx.config.options.flags2 & kOpt2KillOffline);
+  if (!kill_offline) return;
+  for (auto it = area.records.begin(); it != area.records.end();) {
+    if (IsOffline(*it)) {
+      it = RemoveRecord(area.records, it);
+      ctx.totals.removed_offline += 1;
+    } else {
+      ++it;
+    }
+  }
+}
+
+struct RecordCounts {
+  uint32_t records = 0;
+  uint32_t offline = 0;
+};
+
+// Counts the records, and in an area without maintenance flags marks
+// those whose file is missing as offline.
+RecordCounts MarkOfflineRecords(FileArea& area) {
+  RecordCounts counts;
+  for (FileRecord& record : area.records) {
+    ++counts.records;
+    if (area.maint_flags == 0 && IsOffline(record)) {
+      record.flags |= RecOffline;
+      lprintf(kModReadFile, kLevelTrace, kAnaOffline, record.name.c_str());
+      ++counts.offline;
+    }
+  }
+  return counts;
+}
+
+// The log lines that name an area with unlisted or offline files.
+void ReportUnlistedAndOffline(const FileArea& area, uint32_t unlisted, uint32_t offline) {
+  if (!unlisted && !offline) return;
+  lprintf(kModReadFile, kLevelError, kAnaReport, area.full_tag.c_str(),
+          area.description.c_str());
+  std::string line;
+  char buffer[64];
+  if (unlisted) {
+    std::snprintf(buffer, sizeof buffer, kAnaReportUnlisted, static_cast<int>(unlisted));
+    line += buffer;
+  }
+  if (unlisted && offline) line += kAnaReportBoth;
+  if (offline) {
+    std::snprintf(buffer, sizeof buffer, kAnaReportOffline, static_cast<int>(offline));
+    line += buffer;
+  }
+  lprintf(kModReadFile, kLevelError, "%s", line.c_str());
 }
 
 }  // namespace
@@ -263,12 +344,7 @@ const char* UnlistableName(std::string_view name) {
 uint32_t TodayNumberOf(const LocalTime& now) { return TodayNumber(now.year, now.month, now.day); }
 
 void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
-  if (ctx.macros) {
-    StartupTexts texts = MakeStartupTexts(ctx.platform.Now());
-    ctx.macros->time = texts.time;
-    ctx.macros->date = texts.short_date;
-    ctx.macros->ldate = texts.long_date;
-  }
+  RenewMacroTimes(ctx);
   lprintf(kModReadFile, kLevelDetail, kAnaAreaTitle, area.full_tag.c_str(),
           area.description.c_str());
   SelectDefinitions(ctx.config, area);
@@ -285,53 +361,16 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
 
   ReadList(ctx, area, image);
   uint32_t unlisted = PairWithDirectory(ctx, area);
-
-  const bool kill_offline = (area.maint_flags & kMaintKillOffline) ||
-                            (ctx.config.options.flags2 & kOpt2KillOffline);
-  if (kill_offline) {
-    for (auto it = area.records.begin(); it != area.records.end();) {
-      if (IsOffline(*it)) {
-        it = RemoveRecord(area.records, it);
-        ctx.totals.removed_offline += 1;
-      } else {
-        ++it;
-      }
-    }
-  }
-  uint32_t record_count = 0;
-  uint32_t offline = 0;
-  for (FileRecord& record : area.records) {
-    ++record_count;
-    if (area.maint_flags == 0 && IsOffline(record)) {
-      record.flags |= RecOffline;
-      lprintf(kModReadFile, kLevelTrace, kAnaOffline, record.name.c_str());
-      ++offline;
-    }
-  }
+  RemoveOfflineRecords(ctx, area);
+  const RecordCounts counts = MarkOfflineRecords(area);
   Pause(ctx, 4);
 
   const bool no_new = (area.type_flags & kTypeNoNew) != 0;
   if (!(ctx.config.options.flags & kOptQuick) && !no_new && !area.records.empty() &&
       ctx.describe) {
-    ctx.describe(ctx, area, record_count);
+    ctx.describe(ctx, area, counts.records);
   }
-
-  if (unlisted || offline) {
-    lprintf(kModReadFile, kLevelError, kAnaReport, area.full_tag.c_str(),
-            area.description.c_str());
-    std::string line;
-    char buffer[64];
-    if (unlisted) {
-      std::snprintf(buffer, sizeof buffer, kAnaReportUnlisted, static_cast<int>(unlisted));
-      line += buffer;
-    }
-    if (unlisted && offline) line += kAnaReportBoth;
-    if (offline) {
-      std::snprintf(buffer, sizeof buffer, kAnaReportOffline, static_cast<int>(offline));
-      line += buffer;
-    }
-    lprintf(kModReadFile, kLevelError, "%s", line.c_str());
-  }
+  ReportUnlistedAndOffline(area, unlisted, counts.offline);
 
   if (SortWanted(ctx, area)) {
     lprintf(kModReadFile, kLevelDetail, kAnaSorting);
