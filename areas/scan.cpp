@@ -19,16 +19,45 @@ bool HasDownloadPath(const FileArea& area) {
   return false;
 }
 
-}  // namespace
+// Reads the area's FILES.BBS into its image.
+void ReadListImage(AnalysisContext& ctx, const FileArea& area, ListImage& image) {
+  image.list_path = area.list_path;
+  if (!area.list_path.empty()) {
+    if (std::optional<std::string> bytes = ReadWholeFile(ctx.platform, area.list_path)) {
+      image.bytes = std::move(*bytes);
+      image.read = true;
+      ctx.tally.add(static_cast<int64_t>(image.bytes.size()) + 4);
+    }
+  }
+  if (!image.read) lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
+}
 
-bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
-  ctx.today_number = TodayNumberOf(ctx.platform.Now());
-  lprintf(kModReadFile, kLevelProgress, kScanReadingAll);
-  ctx.screen.PaneTitle(kScanPaneReading);
+// Lists the download directory into area.dir_entries, newest entry first,
+// and keeps what the database check needs in the image.
+void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
+  lprintf(kModReadFile, kLevelTrace, kScanDirectory, area.download_path.c_str());
+  area.dir_entries.clear();
+  if (area.download_path.empty()) return;
+  std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
+  if (!listing) return;
+  image.listed = true;
+  for (DirEntry& entry : *listing) {
+    if (!entry.name.empty()) {
+      image.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
+    }
+    if (const char* why = UnlistableName(entry.name)) {
+      lprintf(kModReadFile, kLevelError, why, entry.name.c_str());
+      image.long_names.push_back(entry.name);
+      continue;
+    }
+    lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
+    area.dir_entries.push_front(std::move(entry));
+  }
+}
+
+// The first pass: every FILES.BBS read and every directory listed.
+std::vector<ListImage> ReadAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
   const size_t count = areas.size();
-  ctx.tally.add(kTableBytesPerArea * static_cast<int64_t>(count));
-  ctx.screen.OverallProgress(0);
-
   std::vector<ListImage> images(count);
   int shown = 0;
   for (size_t i = 0; i < count; ++i) {
@@ -40,47 +69,21 @@ bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
       shown = percent;
     }
     ctx.tally.add(kRecordBytesPerArea);
-    ListImage& image = images[i];
-    image.list_path = area.list_path;
-    if (!area.list_path.empty()) {
-      if (std::optional<std::string> bytes = ReadWholeFile(ctx.platform, area.list_path)) {
-        image.bytes = std::move(*bytes);
-        image.read = true;
-        ctx.tally.add(static_cast<int64_t>(image.bytes.size()) + 4);
-      }
-    }
-    if (!image.read) lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
-    lprintf(kModReadFile, kLevelTrace, kScanDirectory, area.download_path.c_str());
-    area.dir_entries.clear();
-    if (!area.download_path.empty()) {
-      if (std::optional<std::vector<DirEntry>> listing =
-              ctx.platform.ListDirectory(area.download_path)) {
-        image.listed = true;
-        for (DirEntry& entry : *listing) {
-          if (!entry.name.empty()) {
-            image.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
-          }
-          if (const char* why = UnlistableName(entry.name)) {
-            lprintf(kModReadFile, kLevelError, why, entry.name.c_str());
-            image.long_names.push_back(entry.name);
-            continue;
-          }
-          lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
-          area.dir_entries.push_front(std::move(entry));
-        }
-      }
-    }
+    ReadListImage(ctx, area, images[i]);
+    ListIntoImage(ctx, area, images[i]);
     ctx.screen.Memory(ctx.tally.get());
   }
+  return images;
+}
 
-  lprintf(kModReadFile, kLevelProgress, kScanWritingBackup);
-  bool backup_ok = ctx.write_backup && ctx.write_backup(images);
-  if (!backup_ok) lprintf(kModReadFile, kLevelError, kScanFailed);
-
+// The second pass: every area with a download path analysed.
+void AnalyseAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
+                     std::vector<ListImage>& images) {
   ctx.screen.PaneTitle(kScanPaneAnalysing);
   for (int i = 0; i < kGapLines; ++i) ctx.screen.AreaLine("");
   ctx.totals = RunTotals();
   ctx.screen.OverallProgress(0);
+  const size_t count = areas.size();
   for (size_t i = 0; i < count; ++i) {
     FileArea& area = *areas[i];
     ctx.screen.AreaLine(area.description);
@@ -88,6 +91,23 @@ bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
     ctx.screen.OverallProgress(static_cast<int>(i * 100 / count));
     ctx.screen.Memory(ctx.tally.get());
   }
+}
+
+}  // namespace
+
+bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
+  ctx.today_number = TodayNumberOf(ctx.platform.Now());
+  lprintf(kModReadFile, kLevelProgress, kScanReadingAll);
+  ctx.screen.PaneTitle(kScanPaneReading);
+  ctx.tally.add(kTableBytesPerArea * static_cast<int64_t>(areas.size()));
+  ctx.screen.OverallProgress(0);
+  std::vector<ListImage> images = ReadAllAreas(ctx, areas);
+
+  lprintf(kModReadFile, kLevelProgress, kScanWritingBackup);
+  bool backup_ok = ctx.write_backup && ctx.write_backup(images);
+  if (!backup_ok) lprintf(kModReadFile, kLevelError, kScanFailed);
+
+  AnalyseAllAreas(ctx, areas, images);
   return backup_ok;
 }
 
