@@ -120,6 +120,66 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Checks and counts the RECORD_COUNT record entries at IN, and clears
+// VERBATIM when one is not as our writer makes it.
+FileDatabaseDamage CheckRecordEntries(ByteCursor& in, uint32_t record_count,
+                                      MemoryTally& counted, bool& verbatim) {
+  for (uint32_t r = 0; r < record_count; ++r) {
+    std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
+    std::optional<uint32_t> line_count = in.Le32();
+    if (!rb || !line_count || *line_count > in.left() / 4) {
+      return FileDatabaseDamage::kTruncated;
+    }
+    std::string_view name_field = rb->substr(0, kStoredNameField);
+    size_t name_end = name_field.find('\0');
+    if (name_end == std::string_view::npos) return FileDatabaseDamage::kBadName;
+    // Our writer zeroes the name's padding and the references.
+    if (verbatim && (!AllZero(name_field.substr(name_end)) ||
+                     !AllZero(rb->substr(kRecordReferencesAt)))) {
+      verbatim = false;
+    }
+    counted.add(kFileRecordTally);
+    for (uint32_t k = 0; k < *line_count; ++k) {
+      std::optional<uint32_t> length = in.Le32();
+      if (!length) return FileDatabaseDamage::kTruncated;
+      if (!in.Take(*length)) return FileDatabaseDamage::kTruncated;
+      counted.add(*length);
+    }
+  }
+  return FileDatabaseDamage::kNone;
+}
+
+// Reads the area entry at IN (its block, its path, its records) onto STORED.
+// BYTES is the whole file, which the entry's records stay a view of.
+FileDatabaseDamage ParseStoredArea(ByteCursor& in, std::string_view bytes, MemoryTally& counted,
+                                   StoredAreas& stored) {
+  std::optional<std::string_view> block = in.Take(kStoredAreaBlockSize);
+  std::optional<uint32_t> path_length = in.Le32();
+  if (!block || !path_length) return FileDatabaseDamage::kTruncated;
+  std::optional<std::string_view> path = in.Take(*path_length);
+  if (!path) return FileDatabaseDamage::kTruncated;
+  StoredArea& area = stored.emplace_back();
+  area.download_path.assign(*path);
+  area.type_flags = ByteCursor::Le16At(*block, 24);
+  area.maint_flags = ByteCursor::Le16At(*block, 26);
+  area.dir_signature = ByteCursor::Le32At(*block, 52);
+  area.list_size = ByteCursor::Le32At(*block, 56);
+  area.list_date = ByteCursor::Le16At(*block, 60);
+  area.list_time = ByteCursor::Le16At(*block, 62);
+  const uint32_t record_count = ByteCursor::Le32At(*block, 64);
+  if (record_count > in.left() / kMinRecordEntry) return FileDatabaseDamage::kTruncated;
+
+  // Only checked and counted: a hit's records are decoded when needed.
+  const size_t records_start = in.pos();
+  bool verbatim = true;
+  const FileDatabaseDamage why = CheckRecordEntries(in, record_count, counted, verbatim);
+  if (why != FileDatabaseDamage::kNone) return why;
+  area.record_bytes = bytes.substr(records_start, in.pos() - records_start);
+  area.record_count = record_count;
+  area.verbatim = verbatim;
+  return FileDatabaseDamage::kNone;
+}
+
 }  // namespace
 
 bool WriteFileDatabase(Platform& platform, std::string_view path,
@@ -181,50 +241,8 @@ std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally
   }
   stored.reserve(*area_count);
   for (uint32_t a = 0; a < *area_count; ++a) {
-    std::optional<std::string_view> block = in.Take(kStoredAreaBlockSize);
-    std::optional<uint32_t> path_length = in.Le32();
-    if (!block || !path_length) return fail(FileDatabaseDamage::kTruncated);
-    std::optional<std::string_view> path = in.Take(*path_length);
-    if (!path) return fail(FileDatabaseDamage::kTruncated);
-    StoredArea& area = stored.emplace_back();
-    area.download_path.assign(*path);
-    area.type_flags = ByteCursor::Le16At(*block, 24);
-    area.maint_flags = ByteCursor::Le16At(*block, 26);
-    area.dir_signature = ByteCursor::Le32At(*block, 52);
-    area.list_size = ByteCursor::Le32At(*block, 56);
-    area.list_date = ByteCursor::Le16At(*block, 60);
-    area.list_time = ByteCursor::Le16At(*block, 62);
-    const uint32_t record_count = ByteCursor::Le32At(*block, 64);
-    if (record_count > in.left() / kMinRecordEntry) return fail(FileDatabaseDamage::kTruncated);
-
-    // Only checked and counted: a hit's records are decoded when needed.
-    const size_t records_start = in.pos();
-    bool verbatim = true;
-    for (uint32_t r = 0; r < record_count; ++r) {
-      std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
-      std::optional<uint32_t> line_count = in.Le32();
-      if (!rb || !line_count || *line_count > in.left() / 4) {
-        return fail(FileDatabaseDamage::kTruncated);
-      }
-      std::string_view name_field = rb->substr(0, kStoredNameField);
-      size_t name_end = name_field.find('\0');
-      if (name_end == std::string_view::npos) return fail(FileDatabaseDamage::kBadName);
-      // Our writer zeroes the name's padding and the references.
-      if (verbatim && (!AllZero(name_field.substr(name_end)) ||
-                       !AllZero(rb->substr(kRecordReferencesAt)))) {
-        verbatim = false;
-      }
-      counted.add(kFileRecordTally);
-      for (uint32_t k = 0; k < *line_count; ++k) {
-        std::optional<uint32_t> length = in.Le32();
-        if (!length) return fail(FileDatabaseDamage::kTruncated);
-        if (!in.Take(*length)) return fail(FileDatabaseDamage::kTruncated);
-        counted.add(*length);
-      }
-    }
-    area.record_bytes = bytes.substr(records_start, in.pos() - records_start);
-    area.record_count = record_count;
-    area.verbatim = verbatim;
+    const FileDatabaseDamage why = ParseStoredArea(in, bytes, counted, stored);
+    if (why != FileDatabaseDamage::kNone) return fail(why);
   }
   if (in.left() != 0) return fail(FileDatabaseDamage::kTrailing);
   tally.add(counted.get());
