@@ -132,6 +132,7 @@ uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }
 bool KorvexServices::WriteFileList(size_t list) {
   config_.current_list = static_cast<uint8_t>(list);
   for (FileArea* area : areas_.table()) DecodeKeptRecords(*area);
-  return ::WriteFileList(platform_, config_, list, areas_.table(), today_number_, templates_,
-                         ProgramVersionText(banner_name_), *screen_);
+  return ::WriteFileList({platform_, config_, areas_.table(), today_number_, templates_,
+                          ProgramVersionText(banner_name_), *screen_},
+                         list);
 }

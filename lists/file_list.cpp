@@ -215,6 +215,94 @@ void WriteAreaSection(TextWriterSink& out, const TemplateValues& values, const A
   WriteTemplatePart(out, values, &area, first, parts.after);
 }
 
+// Plans each listed area of AREAS (its age limit, check letters and
+// section) and counts the listed areas into TOTALS. Returns how many
+// records the sections may show, which the plans share out.
+size_t PlanAreas(const ListDef& list, const ListTemplates& tpl,
+                 const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plans,
+                 ListTotals& totals) {
+  size_t kept = 0;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    FileArea& area = *areas[k];
+    if (!AreaInList(list, area)) continue;
+    ++totals.areas;
+    AreaPlan& plan = plans[k];
+    plan.age_limit = AreaAgeLimit(list, area);
+    plan.checks = AreaCheckFlags(list, area);
+    plan.section = AreaTemplate(list, tpl, area);
+    plan.begin = plan.end = kept;
+    if (plan.section) kept += area.records.size();
+  }
+  return kept;
+}
+
+// The counting pass, adding each area's counts to TOTALS and showing them
+// as they come in.
+void CountListed(const FileListSources& from, std::vector<AreaPlan>& plans,
+                 std::vector<const FileRecord*>& shown, ListTotals& totals) {
+  CountAreas(from.areas, plans, shown, from.today_number, [&](const FileArea& area) {
+    totals.files += area.stat_files;
+    totals.bytes += area.stat_bytes;
+    totals.new_files += area.stat_new_files;
+    totals.new_bytes += area.stat_new_bytes;
+    totals.offline += area.stat_offline;
+    ShowTotals(from.screen, totals);
+  });
+}
+
+// One list once its areas are counted: what the passes that write the
+// sections and the statistics share.
+struct ListPass {
+  const FileListSources& from;
+  const ListTemplates& tpl;
+  TextWriterSink& out;
+  const TemplateValues& values;
+  const std::vector<AreaPlan>& plans;
+  const std::vector<const FileRecord*>& shown;
+};
+
+// The section of every listed area that has one, in table order.
+void WriteAreaSections(const ListPass& pass) {
+  const std::vector<FileArea*>& areas = pass.from.areas;
+  const bool slow = (pass.from.config.options.flags & kOptSlow) != 0;
+  std::vector<PreparedPart> bodies;
+  bodies.reserve(pass.tpl.areas.size());
+  for (const TemplateParts& parts : pass.tpl.areas) bodies.emplace_back(parts.body);
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const FileArea& area = *areas[k];
+    const AreaPlan& plan = pass.plans[k];
+    if (area.listed && plan.section) {
+      const PreparedPart& body = bodies[static_cast<size_t>(plan.section - pass.tpl.areas.data())];
+      WriteAreaSection(pass.out, pass.values, plan, body, area,
+                       std::span(pass.shown.data() + plan.begin, plan.end - plan.begin));
+    }
+    pass.from.screen.OverallProgress(static_cast<int>(k * 100 / areas.size()));
+    if (slow) pass.from.platform.Sleep(kAreaPassPauseMs);
+  }
+}
+
+// A statistic line for every counted area; the statistic template's
+// parts before and after stand only around at least one.
+void WriteStatistics(const ListPass& pass) {
+  const std::vector<FileArea*>& areas = pass.from.areas;
+  const ListTemplates& tpl = pass.tpl;
+  const bool slow = (pass.from.config.options.flags & kOptSlow) != 0;
+  bool any_counted = false;
+  for (size_t k = 0; k < areas.size(); ++k) {
+    const FileArea* area = areas[k];
+    const AreaPlan& plan = pass.plans[k];
+    if (area->listed && AreaCounted(*area, plan.checks, plan.age_limit)) {
+      if (!any_counted) {
+        WriteTemplatePart(pass.out, pass.values, nullptr, nullptr, tpl.statistic.before);
+        any_counted = true;
+      }
+      WriteTemplatePart(pass.out, pass.values, area, nullptr, tpl.statistic.body);
+    }
+    if (slow) pass.from.platform.Sleep(kStatisticPassPauseMs);
+  }
+  if (any_counted) WriteTemplatePart(pass.out, pass.values, nullptr, nullptr, tpl.statistic.after);
+}
+
 }  // namespace
 
 std::vector<ListTemplateNames> ListTemplateNamesOf(const Config& config) {
@@ -287,16 +375,15 @@ std::string ClosingBoxText() {
   return text;
 }
 
-bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
-                   const std::vector<FileArea*>& areas, uint32_t today_number,
-                   const LoadedTemplates& templates, std::string_view program_version,
-                   StatusScreen& screen, ListTotals* totals_out) {
+bool WriteFileList(const FileListSources& from, size_t list_index, ListTotals* totals_out) {
+  const Config& config = from.config;
+  Platform& platform = from.platform;
+  StatusScreen& screen = from.screen;
   if (list_index >= config.lists.size()) return false;
   const ListDef& list = config.lists[list_index];
   const ListTemplates none;
   const ListTemplates& tpl =
-      list_index < templates.lists.size() ? templates.lists[list_index] : none;
-  bool slow = (config.options.flags & kOptSlow) != 0;
+      list_index < from.templates.lists.size() ? from.templates.lists[list_index] : none;
 
   ListTotals totals;
   ShowTotals(screen, totals);
@@ -306,69 +393,20 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   if (!file.Open()) return false;
   TextWriterSink out(file.writer());
   TemplateValues values{.platform = platform,
-                        .program_version = std::string(program_version),
+                        .program_version = std::string(from.program_version),
                         .list = &list,
                         .desc_ignore = config.list_defaults.desc_ignore,
                         .totals = &totals};
 
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.header);
 
-  std::vector<AreaPlan> plans(areas.size());
-  size_t kept = 0;
-  for (size_t k = 0; k < areas.size(); ++k) {
-    FileArea& area = *areas[k];
-    if (!AreaInList(list, area)) continue;
-    ++totals.areas;
-    AreaPlan& plan = plans[k];
-    plan.age_limit = AreaAgeLimit(list, area);
-    plan.checks = AreaCheckFlags(list, area);
-    plan.section = AreaTemplate(list, tpl, area);
-    plan.begin = plan.end = kept;
-    if (plan.section) kept += area.records.size();
-  }
-  std::vector<const FileRecord*> shown(kept);
-  CountAreas(areas, plans, shown, today_number, [&](const FileArea& area) {
-    totals.files += area.stat_files;
-    totals.bytes += area.stat_bytes;
-    totals.new_files += area.stat_new_files;
-    totals.new_bytes += area.stat_new_bytes;
-    totals.offline += area.stat_offline;
-    ShowTotals(screen, totals);
-  });
+  std::vector<AreaPlan> plans(from.areas.size());
+  std::vector<const FileRecord*> shown(PlanAreas(list, tpl, from.areas, plans, totals));
+  CountListed(from, plans, shown, totals);
 
-  if (!list.area_templates.empty()) {
-    std::vector<PreparedPart> bodies;
-    bodies.reserve(tpl.areas.size());
-    for (const TemplateParts& parts : tpl.areas) bodies.emplace_back(parts.body);
-    for (size_t k = 0; k < areas.size(); ++k) {
-      const FileArea& area = *areas[k];
-      const AreaPlan& plan = plans[k];
-      if (area.listed && plan.section) {
-        const PreparedPart& body = bodies[static_cast<size_t>(plan.section - tpl.areas.data())];
-        WriteAreaSection(out, values, plan, body, area,
-                         std::span(shown.data() + plan.begin, plan.end - plan.begin));
-      }
-      screen.OverallProgress(static_cast<int>(k * 100 / areas.size()));
-      if (slow) platform.Sleep(kAreaPassPauseMs);
-    }
-  }
-
-  if (!list.statistic_template.empty()) {
-    bool any_counted = false;
-    for (size_t k = 0; k < areas.size(); ++k) {
-      const FileArea* area = areas[k];
-      const AreaPlan& plan = plans[k];
-      if (area->listed && AreaCounted(*area, plan.checks, plan.age_limit)) {
-        if (!any_counted) {
-          WriteTemplatePart(out, values, nullptr, nullptr, tpl.statistic.before);
-          any_counted = true;
-        }
-        WriteTemplatePart(out, values, area, nullptr, tpl.statistic.body);
-      }
-      if (slow) platform.Sleep(kStatisticPassPauseMs);
-    }
-    if (any_counted) WriteTemplatePart(out, values, nullptr, nullptr, tpl.statistic.after);
-  }
+  const ListPass pass{from, tpl, out, values, plans, shown};
+  if (!list.area_templates.empty()) WriteAreaSections(pass);
+  if (!list.statistic_template.empty()) WriteStatistics(pass);
 
   if (!list.no_closing_banner) out.Write(ClosingBoxText());
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.footer);

@@ -40,13 +40,21 @@ bool IsNewRecord(const FileRecord& record, uint32_t today_number, int32_t age_li
 // The five lines of the closing box, CP437, with '\n' line ends.
 std::string ClosingBoxText();
 
-// Writes the list of config.lists[list_index] over the areas of AREAS, in
-// table order, and fills each area's listed flag and counts. PROGRAM_VERSION
-// is the value of prgversion ("Korvex/2 1.09a"). TOTALS, when given,
-// receives the list totals. False when the list was not written; the reason
-// is logged and an existing list stays as it was.
-[[nodiscard]] bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
-                                 const std::vector<FileArea*>& areas, uint32_t today_number,
-                                 const LoadedTemplates& templates,
-                                 std::string_view program_version, StatusScreen& screen,
+// What the lists of a run are written from: AREAS is the area table, and
+// PROGRAM_VERSION the value of prgversion ("Korvex/2 1.09a").
+struct FileListSources {
+  Platform& platform;
+  const Config& config;
+  const std::vector<FileArea*>& areas;
+  uint32_t today_number;
+  const LoadedTemplates& templates;
+  std::string_view program_version;
+  StatusScreen& screen;
+};
+
+// Writes the list of config.lists[list_index] over the areas of the table,
+// in table order, and fills each area's listed flag and counts. TOTALS, when
+// given, receives the list totals. False when the list was not written; the
+// reason is logged and an existing list stays as it was.
+[[nodiscard]] bool WriteFileList(const FileListSources& from, size_t list_index,
                                  ListTotals* totals = nullptr);

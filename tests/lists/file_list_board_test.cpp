@@ -114,8 +114,8 @@ class FileListBoardTest : public LoggedTest {
 
   std::string WriteList(size_t index) {
     StatusScreen screen;
-    EXPECT_TRUE(WriteFileList(platform_, config_, index, areas_.table(), today_, templates_,
-                              "Korvex/2 1.09a", screen));
+    EXPECT_TRUE(WriteFileList(
+        {platform_, config_, areas_.table(), today_, templates_, "Korvex/2 1.09a", screen}, index));
     return platform_.Content(config_.lists[index].output_file).value_or("<none>");
   }
 

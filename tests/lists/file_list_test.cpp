@@ -110,8 +110,9 @@ class FileListTest : public LoggedTest {
   }
 
   bool Write() {
-    return WriteFileList(platform_, config_, 0, table_, kTodayNumber, templates_,
-                         "Korvex/2 1.09a", screen_, &totals_);
+    return WriteFileList(
+        {platform_, config_, table_, kTodayNumber, templates_, "Korvex/2 1.09a", screen_}, 0,
+        &totals_);
   }
   // The list as written, line ends as '\n'.
   std::string Output() { return Unix(platform_.Content("lists/LIST.TXT").value_or("<none>")); }
@@ -556,8 +557,8 @@ TEST_F(FileListTest, TemporaryFileLeftByAnEarlierRunIsReplaced) {
 }
 
 TEST_F(FileListTest, ListIndexOutOfRangeWritesNothing) {
-  EXPECT_FALSE(WriteFileList(platform_, config_, 1, table_, kTodayNumber, templates_, "",
-                             screen_));
+  EXPECT_FALSE(
+      WriteFileList({platform_, config_, table_, kTodayNumber, templates_, "", screen_}, 1));
   EXPECT_TRUE(screen_.calls.empty());
 }
 
