@@ -7,7 +7,7 @@
 #include "areas/database_messages.h"
 #include "base/database_bytes.h"
 #include "base/log.h"
-#include "base/replacement_file.h"
+#include "base/safe_file.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 bool WriteFileDatabase(Platform& platform, std::string_view path,
                        const std::vector<FileArea*>& areas) {
-  ReplacementFile file(platform, path);
+  SafeFile file(platform, path);
   // A board whose areas were all hits gives the same bytes again.
   bool ok = file.OpenUnlessUnchanged();
   std::string buffer;

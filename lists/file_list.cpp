@@ -302,9 +302,10 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   ShowTotals(screen, totals);
   screen.OverallProgress(0);
 
-  ListFile file(platform, list.output_file);
-  if (!file.Open()) return false;
-  TextWriterSink out(file.writer());
+  SafeFile file(platform, list.output_file, ListTempPath(list.output_file));
+  if (!OpenListFile(file)) return false;
+  TextWriter writer(file.Output());
+  TextWriterSink out(writer);
   TemplateValues values{.platform = platform,
                         .program_version = std::string(program_version),
                         .list = &list,
@@ -373,7 +374,9 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   if (!list.no_closing_banner) out.Write(ClosingBoxText());
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.footer);
 
-  bool written = file.Commit(out.Flush());
+  // A failed write fails the commit, which logs it.
+  (void)out.Flush();
+  bool written = CommitListFile(file);
   screen.OverallProgress(100);
   if (totals_out) *totals_out = totals;
   return written;
