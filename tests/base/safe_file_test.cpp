@@ -47,6 +47,8 @@ struct UnchangedRow {
   bool unchanged;
 };
 
+void PrintTo(const UnchangedRow& row, std::ostream* os) { *os << row.name; }
+
 class SafeFileUnchangedTest : public ::testing::TestWithParam<UnchangedRow> {};
 
 TEST_P(SafeFileUnchangedTest, OpenUnlessUnchangedWritesOnlyWhatDiffers) {
@@ -117,6 +119,8 @@ constexpr NameRow kNameRows[] = {
     {"files_bbs", "area/FILES.BBS", "area/FILES.BB$", "area/FILES.BB$",
      SafeFile::Create::kOverwrite, "area/FILES.Bak"},
 };
+
+void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
 
 std::unique_ptr<SafeFile> MakeFile(Platform& platform, const NameRow& row) {
   auto file = row.temporary ? std::make_unique<SafeFile>(platform, row.target, row.temporary)
@@ -256,6 +260,8 @@ struct FailureRow {
   const char* reason;
   const char* error;
 };
+
+void PrintTo(const FailureRow& row, std::ostream* os) { *os << row.name; }
 
 class SafeFileFailureTest : public ::testing::TestWithParam<FailureRow> {};
 
@@ -404,6 +410,30 @@ TEST(SafeFileDiskTest, BackupIsALinkToTheOldFile) {
   EXPECT_EQ(ReadHostFile(backup), "old list");
   EXPECT_EQ(InodeOf(backup), old_inode);
   EXPECT_FALSE(HostFileExists(dir.Child("FILES.BB$")));
+}
+
+// The same through OpenUnlessUnchanged: the first bytes match the target, the
+// rest differ, so the matched bytes are copied and the write fails after them.
+TEST(SafeFileDiskTest, FileSizeLimitAfterAMatchedStartKeepsTheOldFile) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string target = dir.Child("files.dat");
+  const std::string old_content(6000, 'x');
+  WriteHostFile(target, old_content);
+
+  int status = RunWithFileSizeLimit(4096, [&] {
+    PosixPlatform platform;
+    SafeFile file(platform, target);
+    if (!file.OpenUnlessUnchanged(old_content.size())) return 1;
+    if (!file.Write(std::string(5000, 'x'))) return 2;
+    (void)file.Write(std::string(1000, 'y'));
+    if (file.Commit()) return 3;
+    if (file.failure() != SafeFile::Failure::kWrite || file.error() != "File too large") return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadHostFile(target), old_content);
+  EXPECT_FALSE(HostFileExists(target + ".tmp"));
 }
 
 }  // namespace
