@@ -5,7 +5,7 @@
 #include "areas/database_messages.h"
 #include "base/database_bytes.h"
 #include "base/log.h"
-#include "base/replacement_file.h"
+#include "base/safe_file.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool WriteReplacing(Platform& platform, std::string_view path,
                     std::span<const std::string_view> pieces, std::string& why) {
   uint64_t size = 0;
   for (std::string_view piece : pieces) size += piece.size();
-  ReplacementFile file(platform, path);
+  SafeFile file(platform, path);
   // An unchanged board gives the same backup again.
   bool ok = file.OpenUnlessUnchanged(size);
   for (size_t i = 0; ok && i < pieces.size(); ++i) ok = file.Write(pieces[i]);
@@ -123,7 +123,7 @@ bool RestoreBackup(Platform& platform, std::string_view path) {
     // existing file is neither emptied nor a missing one created.
     if (entry.bytes.empty()) continue;
     lprintf(kModKorvex, kLevelDetail, kBackupWriting, entry.list_path.c_str());
-    ReplacementFile file(platform, entry.list_path);
+    SafeFile file(platform, entry.list_path);
     if (!file.Open()) {
       lprintf(kModKorvex, kLevelError, kBackupErrorOpening);
       continue;

@@ -7,7 +7,7 @@
 #include "areas/database_messages.h"
 #include "base/database_bytes.h"
 #include "base/log.h"
-#include "base/replacement_file.h"
+#include "base/safe_file.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ FileDatabaseDamage ParseStoredArea(ByteCursor& in, std::string_view bytes, Memor
 
 bool WriteFileDatabase(Platform& platform, std::string_view path,
                        const std::vector<FileArea*>& areas) {
-  ReplacementFile file(platform, path);
+  SafeFile file(platform, path);
   // A board whose areas were all hits gives the same bytes again.
   bool ok = file.OpenUnlessUnchanged();
   std::string buffer;

@@ -5,6 +5,7 @@
 #include "areas/files_bbs.h"
 #include "areas/files_bbs_messages.h"
 #include "base/log.h"
+#include "base/safe_file.h"
 
 std::string FilesBbsTempPath(std::string_view list_path) {
   std::string path(list_path);
@@ -83,29 +84,25 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   // listing of the directory, one does for both.
   HeldNames held(platform, {temp_path, backup_path});
 
-  std::unique_ptr<OutputFile> file = platform.OpenWrite(temp_path, WriteMode::kTruncate);
-  if (!file) {
+  SafeFile file(platform, list_path, temp_path);
+  // The old list stays under its name until the new one replaces it.
+  file.KeepBackupAs(backup_path);
+  if (!file.Open()) {
     lprintf(kModWriteLst, kLevelWarning, kBbsWriteOpenFailed);
     return false;
   }
   const std::string crlf = FormatRecords(area, config);
-  bool ok = file->Write(crlf) && file->Sync();
-  std::string why = file->ErrorText();
-  if (!file->Close()) ok = false;
-  if (!ok) {
-    if (why.empty()) why = file->ErrorText();
-    lprintf(kModWriteLst, kLevelError, kBbsWriteFailed, temp_path.c_str(), why.c_str());
-    (void)platform.RemoveFile(temp_path);
-    return false;
-  }
-
-  // The old list stays under its name until the new one replaces it.
-  if (platform.FileExists(list_path) && !platform.LinkOrCopy(list_path, backup_path)) {
+  bool ok = file.Write(crlf) && file.Commit();
+  if (file.backup_failed()) {
     lprintf(kModWriteLst, kLevelWarning, kBbsBackupFailed, backup_path.c_str());
   }
-  if (!platform.RenameFile(temp_path, list_path)) {
-    lprintf(kModWriteLst, kLevelError, kBbsReplaceFailed, list_path.c_str());
-    (void)platform.RemoveFile(temp_path);
+  if (!ok) {
+    if (file.failure() == SafeFile::Failure::kRename) {
+      lprintf(kModWriteLst, kLevelError, kBbsReplaceFailed, list_path.c_str());
+    } else {
+      lprintf(kModWriteLst, kLevelError, kBbsWriteFailed, temp_path.c_str(),
+              file.reason().c_str());
+    }
     return false;
   }
   area.list_size = static_cast<uint32_t>(crlf.size());

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/safe_file.h"
+
 namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -313,7 +315,11 @@ int OpenCapture(const std::string& board_path, bool append) {
   return open(host.c_str(), flags, 0666);
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
+// Where links fail, a copy with the mode of the original, written like
+// every file we rewrite. The paths are host paths already; they map to
+// themselves.
+bool CopyFile(Platform& platform, const std::string& from, const std::string& to,
+              const std::string& temporary) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st;
@@ -321,28 +327,25 @@ bool CopyFile(const std::string& from, const std::string& to) {
     close(in);
     return false;
   }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
   if (out < 0) {
     close(in);
     return false;
   }
-  bool ok = true;
+  SafeFile copy(platform, to, temporary);
+  bool ok = copy.Open(std::make_unique<PosixOutputFile>(out));
   std::array<char, 65536> chunk;
-  for (;;) {
+  while (ok) {
     ssize_t n = read(in, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!WriteAll(out, chunk.data(), static_cast<size_t>(n))) {
-      ok = false;
+    if (n <= 0) {
+      ok = n == 0;
       break;
     }
+    ok = copy.Write(std::string_view(chunk.data(), static_cast<size_t>(n)));
   }
   close(in);
-  if (ok && fsync(out) != 0) ok = false;
-  if (close(out) != 0) ok = false;
-  if (!ok) unlink(to.c_str());
-  return ok;
+  return ok && copy.Commit();
 }
 
 // A name beside TARGET that nothing else uses, for putting a file in place by rename.
@@ -529,17 +532,18 @@ bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
   if (stat(source.c_str(), &source_st) != 0 || !S_ISREG(source_st.st_mode)) return false;
   struct stat target_st;
   if (lstat(target.c_str(), &target_st) != 0) {
-    return link(source.c_str(), target.c_str()) == 0 || CopyFile(source, target);
+    return link(source.c_str(), target.c_str()) == 0 ||
+           CopyFile(*this, source, target, TemporaryNameBeside(target));
   }
   if (target_st.st_dev == source_st.st_dev && target_st.st_ino == source_st.st_ino) return true;
   // The old target stays until the new one is complete.
   std::string temporary = TemporaryNameBeside(target);
-  if (link(source.c_str(), temporary.c_str()) != 0 && !CopyFile(source, temporary)) return false;
-  if (rename(temporary.c_str(), target.c_str()) != 0) {
+  if (link(source.c_str(), temporary.c_str()) == 0) {
+    if (rename(temporary.c_str(), target.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;
   }
-  return true;
+  return CopyFile(*this, source, target, temporary);
 }
 
 namespace {

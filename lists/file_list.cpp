@@ -389,9 +389,10 @@ bool WriteFileList(const FileListSources& from, size_t list_index, ListTotals* t
   ShowTotals(screen, totals);
   screen.OverallProgress(0);
 
-  ListFile file(platform, list.output_file);
-  if (!file.Open()) return false;
-  TextWriterSink out(file.writer());
+  SafeFile file(platform, list.output_file, ListTempPath(list.output_file));
+  if (!OpenListFile(file)) return false;
+  TextWriter writer(file.Output());
+  TextWriterSink out(writer);
   TemplateValues values{.platform = platform,
                         .program_version = std::string(from.program_version),
                         .list = &list,
@@ -411,7 +412,9 @@ bool WriteFileList(const FileListSources& from, size_t list_index, ListTotals* t
   if (!list.no_closing_banner) out.Write(ClosingBoxText());
   WriteTemplatePart(out, values, nullptr, nullptr, tpl.footer);
 
-  bool written = file.Commit(out.Flush());
+  // A failed write fails the commit, which logs it.
+  (void)out.Flush();
+  bool written = CommitListFile(file);
   screen.OverallProgress(100);
   if (totals_out) *totals_out = totals;
   return written;

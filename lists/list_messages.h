@@ -8,4 +8,6 @@ inline constexpr char kListBoxText[] = "  List created by Korvexium v1.09a filel
 // list, if any, is left as it was.
 inline constexpr char kListCannotCreate[] = "  cannot create %s";
 inline constexpr char kListWriteError[] = "  write error on %s: %s";
+// The reason of kListWriteError when the system gives none.
+inline constexpr char kListWriteFailed[] = "write failed";
 inline constexpr char kListCannotReplace[] = "  cannot rename %s to %s";

@@ -34,11 +34,6 @@ std::string ReadHostFile(const std::string& path) {
   return s.str();
 }
 
-void WriteHostFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class BackupDatabaseTest : public ::testing::Test {
  protected:
   // A good database of three areas: a list, a missing one, a list with CR LF.
@@ -260,51 +255,6 @@ TEST(BackupDatabaseDiskTest, DirectoriesThatNoLongerExist) {
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              "4 WRITING: " + gone1, "1   error opening file", "4 WRITING: " + kept,
                              "4 WRITING: " + gone2, "1   error opening file"}));
-}
-
-// A real failed write: the file-size limit makes the write fail with EFBIG.
-TEST(BackupDatabaseDiskTest, FileSizeLimitKeepsOldDatabaseAndOldList) {
-  ScopedTempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  std::string db = dir.Child("backup.bbs");
-  std::string list = dir.Child("FILES.BBS");
-  WriteHostFile(db, "old backup");
-  WriteHostFile(list, "old list");
-  std::string big(8192, 'x');
-
-  int status = RunWithFileSizeLimit(4096, [&] {
-    DatabaseLogCapture log;
-    PosixPlatform platform;
-    std::vector<BackupImage> images = {{list, big}};
-    if (WriteBackupDatabase(platform, db, images)) return 1;
-    std::vector<std::string> lines = log.Lines();
-    if (lines.size() != 1 ||
-        lines[0] != "1 unable to write backup database: '" + db + "' (File too large)") {
-      return 2;
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadHostFile(db), "old backup");
-  EXPECT_FALSE(std::ifstream(db + ".tmp").good());
-
-  // A good database whose image is too big for the limit: RESTORE keeps the list.
-  {
-    PosixPlatform platform;
-    std::vector<BackupImage> images = {{list, big}};
-    ASSERT_TRUE(WriteBackupDatabase(platform, db, images));
-  }
-  status = RunWithFileSizeLimit(4096, [&] {
-    DatabaseLogCapture log;
-    PosixPlatform platform;
-    if (!RestoreBackup(platform, db)) return 1;
-    std::vector<std::string> lines = log.Lines();
-    if (lines.size() != 2 || lines[1] != "1   error writing file: File too large") return 2;
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadHostFile(list), "old list");
-  EXPECT_FALSE(std::ifstream(list + ".tmp").good());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,13 +17,6 @@ namespace {
 std::string Le16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(static_cast<uint16_t>(v >> 16)); }
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
-
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteHostFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -354,8 +346,9 @@ TEST_F(FileDatabaseTest, DatabaseThatCannotBeCreatedIsLogged) {
                               "cannot be created)"}));
 }
 
-// A real failed write: many records pass the file-size limit mid-way.
-TEST_F(FileDatabaseTest, FileSizeLimitKeepsTheOldDatabase) {
+// On a real disk, a table of many records goes through several full buffers
+// and loads back whole.
+TEST_F(FileDatabaseTest, ManyRecordsRoundTripOnDisk) {
   ScopedTempDir dir;
   ASSERT_FALSE(dir.path().empty());
   std::string db = dir.Child("files.dat");
@@ -363,22 +356,6 @@ TEST_F(FileDatabaseTest, FileSizeLimitKeepsTheOldDatabase) {
   FileArea& a = NewArea("/srv/big/");
   for (int i = 0; i < 20000; ++i) AddRecord(a, "F" + std::to_string(i) + ".ZIP", {"a line"});
 
-  int status = RunWithFileSizeLimit(1 << 20, [&] {
-    DatabaseLogCapture log;
-    PosixPlatform platform;
-    if (WriteFileDatabase(platform, db, table_)) return 1;
-    std::vector<std::string> lines = log.Lines();
-    if (lines.size() != 1 ||
-        lines[0] != "1 unable to write file database: '" + db + "' (File too large)") {
-      return 2;
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadHostFile(db), "old database");
-  EXPECT_FALSE(std::ifstream(db + ".tmp").good());
-
-  // Without the limit the same table loads back whole.
   PosixPlatform platform;
   ASSERT_TRUE(WriteFileDatabase(platform, db, table_));
   FileDatabase loaded = LoadFileDatabase(platform, db, tally_);

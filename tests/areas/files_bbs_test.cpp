@@ -1,15 +1,13 @@
 #include "areas/files_bbs.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "base/platform_posix.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -296,11 +294,7 @@ TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {
     std::unique_ptr<OutputFile> f = platform.OpenWrite(list, WriteMode::kTruncate);
     ASSERT_TRUE(f && f->Write(old_text) && f->Close());
   }
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  int status = RunWithFileSizeLimit(4096, [&] {
     PosixPlatform platform;
     Config config;
     ResetConfig(config);
@@ -310,12 +304,9 @@ TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {
     FileRecord& r = AppendRecord(area.records, tally);
     (void)r.name.Set("BIG.ZIP");
     for (int i = 0; i < 1000; ++i) AppendLine(r.lines, std::string(60, 'x'), tally);
-    _exit(WriteFilesBbs(platform, area, config) ? 0 : 7);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+    return WriteFilesBbs(platform, area, config) ? 0 : 7;
+  });
+  EXPECT_EQ(status, 7);
   PosixPlatform platform;
   EXPECT_EQ(ReadWholeFile(platform, list), old_text);
   EXPECT_FALSE(platform.FileExists(dir.Child("FILES.BB$")));
