@@ -305,7 +305,7 @@ bool WriteFileList(Platform& platform, const Config& config, size_t list_index,
   ListFile file(platform, list.output_file);
   if (!file.Open()) return false;
   TextWriterSink out(file.writer());
-  TemplateValues values{.platform = platform,
+  TemplateValues values{.clock = platform,
                         .program_version = std::string(program_version),
                         .list = &list,
                         .desc_ignore = config.list_defaults.desc_ignore,
