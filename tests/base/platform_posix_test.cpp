@@ -184,6 +184,16 @@ TEST_F(PlatformPosixTest, HeldNamesKeepTheirSpellingUntilReleased) {
   EXPECT_EQ(platform_.MapToHostPath(P("Area/files.bb$")), P("Area/FILES.BB$"));
 }
 
+TEST_F(PlatformPosixTest, HeldNamesBelongToTheirPlatform) {
+  fs::create_directories(P("Area"));
+  WriteHostFile(P("Area/files.bak"), "old backup");
+  HeldNames held(platform_, {P("Area/FILES.BAK")});
+  ASSERT_TRUE(fs::remove(P("Area/files.bak")));
+  PosixPlatform other;
+  EXPECT_EQ(other.MapToHostPath(P("Area/FILES.BAK")), P("Area/FILES.BAK"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/FILES.BAK")), P("Area/files.bak"));
+}
+
 TEST_F(PlatformPosixTest, WriteModes) {
   WriteHostFile(P("a.txt"), "0123456789");
   {
