@@ -1,8 +1,9 @@
 #pragma once
 // The real platform: POSIX calls, board paths mapped to host paths. Its
 // parts live by concern in platform_posix.cpp (files and listings),
-// platform_posix_paths.cpp (the case lookups), platform_posix_commands.cpp
-// and platform_posix_clock.cpp (clock and terminal).
+// platform_posix_paths.cpp (the case lookups), platform_posix_time.cpp
+// (local times), platform_posix_commands.cpp and platform_posix_clock.cpp
+// (clock and terminal).
 
 #include <chrono>
 #include <cstdint>
