@@ -145,9 +145,9 @@ int IdentifyArchive(ByteSource& src, const Config& config) {
   return kind;
 }
 
-OpenedArchive OpenArchive(Platform& platform, const Config& config, std::string_view path) {
+OpenedArchive OpenArchive(FileSystem& files, const Config& config, std::string_view path) {
   OpenedArchive opened;
-  opened.src = FileByteSource::Open(platform, path);
+  opened.src = FileByteSource::Open(files, path);
   if (!opened.src) {
     lprintf(kModReadFile, kLevelWarning, kArchiverCannotOpen, std::string(path).c_str());
     return opened;
@@ -156,8 +156,8 @@ OpenedArchive OpenArchive(Platform& platform, const Config& config, std::string_
   return opened;
 }
 
-int IdentifyArchive(Platform& platform, const Config& config, std::string_view path) {
-  return OpenArchive(platform, config, path).kind;
+int IdentifyArchive(FileSystem& files, const Config& config, std::string_view path) {
+  return OpenArchive(files, config, path).kind;
 }
 
 std::string WorkDirectory(const Config& config) {

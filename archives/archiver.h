@@ -22,7 +22,7 @@ inline constexpr int kArchiveKindExternal = 100;
 // their signatures; an external definition whose IDENT bytes lie at its
 // offset then claims the file, the first one in configuration order. A file
 // that cannot be opened is of kind 0 and logged.
-[[nodiscard]] int IdentifyArchive(Platform& platform, const Config& config, std::string_view path);
+[[nodiscard]] int IdentifyArchive(FileSystem& files, const Config& config, std::string_view path);
 // The same on bytes already open.
 [[nodiscard]] int IdentifyArchive(ByteSource& src, const Config& config);
 
@@ -32,7 +32,7 @@ struct OpenedArchive {
   int kind = kArchiveKindNone;
   std::unique_ptr<FileByteSource> src;
 };
-[[nodiscard]] OpenedArchive OpenArchive(Platform& platform, const Config& config,
+[[nodiscard]] OpenedArchive OpenArchive(FileSystem& files, const Config& config,
                                         std::string_view path);
 
 // What a run needs from the mode. The macro values get $(ARC) and $(DIZ).

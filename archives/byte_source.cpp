@@ -12,13 +12,13 @@ std::optional<size_t> MemoryByteSource::ReadAt(uint64_t offset, std::span<uint8_
   return n;
 }
 
-std::unique_ptr<FileByteSource> FileByteSource::Open(Platform& platform, std::string_view path) {
-  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+std::unique_ptr<FileByteSource> FileByteSource::Open(FileSystem& files, std::string_view path) {
+  std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return nullptr;
   std::optional<uint64_t> size = file->Size();
   if (!size) return nullptr;
   return std::unique_ptr<FileByteSource>(
-      new FileByteSource(platform, std::string(path), std::move(file), *size));
+      new FileByteSource(files, std::string(path), std::move(file), *size));
 }
 
 // InputFile reads sequentially: moving back reopens the file, moving forward
@@ -30,7 +30,7 @@ bool FileByteSource::MoveTo(uint64_t offset) {
     return true;
   }
   if (offset < position_) {
-    file_ = platform_.OpenRead(path_);
+    file_ = files_.OpenRead(path_);
     position_ = 0;
     if (!file_) return false;
   }

@@ -63,20 +63,20 @@ class FileByteSource : public ByteSource {
   static constexpr size_t kWindowSize = 4096;
 
   // Null when the file cannot be opened or its size is unknown.
-  [[nodiscard]] static std::unique_ptr<FileByteSource> Open(Platform& platform,
+  [[nodiscard]] static std::unique_ptr<FileByteSource> Open(FileSystem& files,
                                                             std::string_view path);
   uint64_t Size() const override { return size_; }
   std::optional<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) override;
 
  private:
-  FileByteSource(Platform& platform, std::string path, std::unique_ptr<InputFile> file,
+  FileByteSource(FileSystem& files, std::string path, std::unique_ptr<InputFile> file,
                  uint64_t size)
-      : platform_(platform), path_(std::move(path)), file_(std::move(file)), size_(size) {}
+      : files_(files), path_(std::move(path)), file_(std::move(file)), size_(size) {}
   [[nodiscard]] bool MoveTo(uint64_t offset);
   // Reads from the file at offset until out is full or the file ends.
   [[nodiscard]] std::optional<size_t> ReadFile(uint64_t offset, std::span<uint8_t> out);
 
-  Platform& platform_;
+  FileSystem& files_;
   std::string path_;
   std::unique_ptr<InputFile> file_;
   uint64_t size_;

@@ -2,8 +2,8 @@
 // The ZIP reader writes FILE_ID.DIZ into the work directory and the
 // description reader reads it back and deletes it. Over thousands of
 // archives the file's creation and deletion cost more than the walk, so the
-// one file written through this platform is kept in memory; every other
-// call goes to the real platform.
+// one file written through this file system is kept in memory; every
+// other call goes to the real one.
 
 #include <memory>
 #include <optional>
@@ -13,9 +13,9 @@
 
 #include "base/platform.h"
 
-class MemoryWorkFile : public Platform {
+class MemoryWorkFile : public FileSystem {
  public:
-  explicit MemoryWorkFile(Platform& real) : real_(real) {}
+  explicit MemoryWorkFile(FileSystem& real) : real_(real) {}
 
   // Whether a file was written and not yet removed.
   bool holds_file() const { return path_.has_value(); }
@@ -40,25 +40,13 @@ class MemoryWorkFile : public Platform {
   }
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
-  int RunCommand(std::string_view line, std::string_view work_dir,
-                 const CommandCapture& capture) override {
-    return real_.RunCommand(line, work_dir, capture);
-  }
   int CurrentDrive() override { return real_.CurrentDrive(); }
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
-  void Sleep(int milliseconds) override { real_.Sleep(milliseconds); }
-  LocalTime Now() override { return real_.Now(); }
-  int64_t SecondsNow() override { return real_.SecondsNow(); }
-  uint32_t HundredthsSinceStart() override { return real_.HundredthsSinceStart(); }
-  void WriteStdout(std::string_view bytes) override { real_.WriteStdout(bytes); }
-  void FlushStdout() override { real_.FlushStdout(); }
-  bool StdoutIsTerminal() override { return real_.StdoutIsTerminal(); }
-  bool TerminalIsUtf8() override { return real_.TerminalIsUtf8(); }
 
  private:
   bool IsOurs(std::string_view path) const { return path_ && *path_ == path; }
 
-  Platform& real_;
+  FileSystem& real_;
   std::optional<std::string> path_;
   std::string bytes_;
   DosDateTime time_;

@@ -245,10 +245,10 @@ RarFindResult FindRarDescriptionMember(ByteSource& src, std::span<const std::str
   return result;
 }
 
-RarFindResult FindRarDescriptionMember(Platform& platform, std::string_view archive_path,
+RarFindResult FindRarDescriptionMember(FileSystem& files, std::string_view archive_path,
                                        std::span<const std::string> desc_names,
                                        const RarMemberLineHook& member_line) {
-  std::unique_ptr<FileByteSource> src = FileByteSource::Open(platform, archive_path);
+  std::unique_ptr<FileByteSource> src = FileByteSource::Open(files, archive_path);
   if (!src) {
     RarFindResult result;
     result.status = RarFindStatus::kCannotOpen;
@@ -267,9 +267,9 @@ RarHasDescriptionResult RarHasDescription(ByteSource& src,
   return IsDamage(status) ? RarHasDescriptionResult::kDamaged : RarHasDescriptionResult::kAbsent;
 }
 
-RarHasDescriptionResult RarHasDescription(Platform& platform, std::string_view archive_path,
+RarHasDescriptionResult RarHasDescription(FileSystem& files, std::string_view archive_path,
                                           std::span<const std::string> desc_names) {
-  std::unique_ptr<FileByteSource> src = FileByteSource::Open(platform, archive_path);
+  std::unique_ptr<FileByteSource> src = FileByteSource::Open(files, archive_path);
   if (!src) return RarHasDescriptionResult::kAbsent;
   return RarHasDescription(*src, desc_names);
 }

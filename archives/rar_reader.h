@@ -103,7 +103,7 @@ struct RarFindResult {
     const RarMemberLineHook& member_line = {});
 // The same on a file; the archive is closed again before this returns.
 [[nodiscard]] RarFindResult FindRarDescriptionMember(
-    Platform& platform, std::string_view archive_path, std::span<const std::string> desc_names,
+    FileSystem& files, std::string_view archive_path, std::span<const std::string> desc_names,
     const RarMemberLineHook& member_line = {});
 
 enum class RarHasDescriptionResult { kAbsent = 0, kPresent = 1, kDamaged = -1 };
@@ -112,6 +112,6 @@ enum class RarHasDescriptionResult { kAbsent = 0, kPresent = 1, kDamaged = -1 };
 // that cannot be opened counts as absent.
 [[nodiscard]] RarHasDescriptionResult RarHasDescription(ByteSource& src,
                                                         std::span<const std::string> desc_names);
-[[nodiscard]] RarHasDescriptionResult RarHasDescription(Platform& platform,
+[[nodiscard]] RarHasDescriptionResult RarHasDescription(FileSystem& files,
                                                         std::string_view archive_path,
                                                         std::span<const std::string> desc_names);

@@ -63,8 +63,8 @@ class CheckedFileSink : public FileSink {
 
 class Extractor {
  public:
-  Extractor(Platform& platform, std::string_view tmp_dir, StatusScreen& screen)
-      : platform_(platform), out_dir_(WithTrailingSeparator(Upper(tmp_dir))), screen_(screen) {}
+  Extractor(FileSystem& files, std::string_view tmp_dir, StatusScreen& screen)
+      : files_(files), out_dir_(WithTrailingSeparator(Upper(tmp_dir))), screen_(screen) {}
 
   ZipVisit Visit(const ZipMember& m, ByteSource& src) {
     ZipMemberName name = ConvertMemberName(m.name);
@@ -78,7 +78,7 @@ class Extractor {
       return ZipVisit::kNext;
     }
     std::string path = out_dir_ + name.base;
-    auto file = platform_.OpenWrite(path, WriteMode::kTruncate);
+    auto file = files_.OpenWrite(path, WriteMode::kTruncate);
     if (!file) {
       screen_.MemberLine(name.base, kMemberLineSkipped);
       return ZipVisit::kNext;
@@ -105,7 +105,7 @@ class Extractor {
     if ((!flushed || !closed) && result_.unzip == UnzipStatus::kOk) {
       result_.unzip = UnzipStatus::kWriteError;
     }
-    (void)platform_.SetFileTime(path, DosDateTime{m.date, m.time});
+    (void)files_.SetFileTime(path, DosDateTime{m.date, m.time});
     result_.status = ZipExtractStatus::kWritten;
     result_.path = path;
     return ZipVisit::kStop;
@@ -114,7 +114,7 @@ class Extractor {
   ZipExtraction& result() { return result_; }
 
  private:
-  Platform& platform_;
+  FileSystem& files_;
   std::string out_dir_;
   StatusScreen& screen_;
   ZipExtraction result_;
@@ -142,12 +142,12 @@ ZipMemberName ConvertMemberName(std::string_view stored) {
 
 bool IsDescriptionMember(const ZipMemberName& name) { return name.base == kZipDescriptionName; }
 
-ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
+ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
                                     std::string_view archive_path, std::string_view tmp_dir,
                                     StatusScreen& screen) {
   std::string archive = Upper(archive_path);
   lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
-  Extractor extractor(platform, tmp_dir, screen);
+  Extractor extractor(files, tmp_dir, screen);
   ZipWalkEnd end = WalkZip(src, [&](const ZipMember& m, ByteSource& s) {
     return extractor.Visit(m, s);
   });
@@ -170,20 +170,20 @@ ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
   return result;
 }
 
-ZipExtraction ExtractZipDescription(Platform& platform, std::string_view archive_path,
+ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
                                     std::string_view tmp_dir, StatusScreen& screen) {
-  auto src = FileByteSource::Open(platform, archive_path);
+  auto src = FileByteSource::Open(files, archive_path);
   if (!src) {
     ZipExtraction none;
     none.status = ZipExtractStatus::kCannotOpen;
     return none;
   }
-  return ExtractZipDescription(platform, *src, archive_path, tmp_dir, screen);
+  return ExtractZipDescription(files, *src, archive_path, tmp_dir, screen);
 }
 
-ZipExtraction ExtractZipDescription(Platform& platform, std::string_view archive_path,
+ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
                                     std::string_view tmp_dir) {
-  return ExtractZipDescription(platform, archive_path, tmp_dir, NoScreen());
+  return ExtractZipDescription(files, archive_path, tmp_dir, NoScreen());
 }
 
 int ZipHasDescription(ByteSource& src) {
@@ -195,8 +195,8 @@ int ZipHasDescription(ByteSource& src) {
   return found ? 1 : 0;
 }
 
-int ZipHasDescription(Platform& platform, std::string_view archive_path) {
-  auto src = FileByteSource::Open(platform, archive_path);
+int ZipHasDescription(FileSystem& files, std::string_view archive_path) {
+  auto src = FileByteSource::Open(files, archive_path);
   if (!src) return 0;
   return ZipHasDescription(*src);
 }

@@ -51,20 +51,20 @@ struct ZipExtraction {
 // FILE_ID.DIZ in tmp_dir (ARC.TMP_DIR as written), with the member's date
 // and time. Member lines go to screen. No memory for a decompressor ends
 // the program (ZipOutOfMemory).
-[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform,
+[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files,
                                                   std::string_view archive_path,
                                                   std::string_view tmp_dir, StatusScreen& screen);
-[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform,
+[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files,
                                                   std::string_view archive_path,
                                                   std::string_view tmp_dir);
 // The same on bytes already open; archive_path is only for the log.
-[[nodiscard]] ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
+[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
                                                   std::string_view archive_path,
                                                   std::string_view tmp_dir, StatusScreen& screen);
 
 // 1 when a member (encrypted or not) is FILE_ID.DIZ; 0 when none is or the
 // archive cannot be opened.
-[[nodiscard]] int ZipHasDescription(Platform& platform, std::string_view archive_path);
+[[nodiscard]] int ZipHasDescription(FileSystem& files, std::string_view archive_path);
 [[nodiscard]] int ZipHasDescription(ByteSource& src);
 
 // The decompressor could get no memory: logs "no memory allocating chunk"

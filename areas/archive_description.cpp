@@ -86,21 +86,21 @@ DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_pat
 DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path,
                                std::unique_ptr<ByteSource> opened) {
   const Config& config = ops.archiver.config;
-  Platform& real = ops.archiver.platform;
+  FileSystem& real = ops.archiver.platform;
   // The extracted file is read and deleted at once: it need not reach the
   // disk, as long as it could be written there.
   std::optional<bool> checked;
   std::optional<bool>& exists = ops.work_directory_exists ? *ops.work_directory_exists : checked;
   if (!exists) exists = !config.tmp_dir.empty() && real.DirectoryExists(config.tmp_dir);
   MemoryWorkFile memory(real);
-  Platform& platform = *exists ? static_cast<Platform&>(memory) : real;
+  FileSystem& files = *exists ? static_cast<FileSystem&>(memory) : real;
 
   ZipExtraction extraction =
-      opened ? ExtractZipDescription(platform, *opened, archive_path, config.tmp_dir, ops.screen)
-             : ExtractZipDescription(platform, archive_path, config.tmp_dir, ops.screen);
+      opened ? ExtractZipDescription(files, *opened, archive_path, config.tmp_dir, ops.screen)
+             : ExtractZipDescription(files, archive_path, config.tmp_dir, ops.screen);
   opened.reset();
   if (extraction.status != ZipExtractStatus::kWritten) return DescLines();
-  return ReadDescFile(extraction.path, config, platform, ops.tally);
+  return ReadDescFile(extraction.path, config, files, ops.tally);
 }
 
 DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,

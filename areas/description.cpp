@@ -97,10 +97,10 @@ std::string JoinLines(const DescLines& lines) {
 
 }  // namespace
 
-DescLines ReadDescFile(std::string_view path, const Config& config, Platform& platform,
+DescLines ReadDescFile(std::string_view path, const Config& config, FileSystem& files,
                        MemoryTally& tally) {
   DescLines lines;
-  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+  std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return lines;
   {
     TextReader reader(std::move(file));
@@ -112,7 +112,7 @@ DescLines ReadDescFile(std::string_view path, const Config& config, Platform& pl
   }
   TrimTrailingEmpty(lines, tally);
   // The extracted copy is of no further use, whatever it held.
-  (void)platform.RemoveFile(path);
+  (void)files.RemoveFile(path);
   return lines;
 }
 

@@ -24,10 +24,10 @@ std::atomic<Console*> installed_console{nullptr};
 
 }  // namespace
 
-Console::Console(Platform& platform, bool colour_build)
-    : platform_(platform),
-      colours_on_(colour_build && platform.StdoutIsTerminal()),
-      translate_(platform.StdoutIsTerminal() && platform.TerminalIsUtf8()) {}
+Console::Console(Terminal& terminal, bool colour_build)
+    : terminal_(terminal),
+      colours_on_(colour_build && terminal.StdoutIsTerminal()),
+      translate_(terminal.StdoutIsTerminal() && terminal.TerminalIsUtf8()) {}
 
 void Console::SetForeground(int colour) {
   foreground_ = colour & 0x0F;
@@ -69,12 +69,12 @@ void Console::Write(std::string_view cp437_bytes) {
 
 void Console::Flush() {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  platform_.FlushStdout();
+  terminal_.FlushStdout();
 }
 
 void Console::Emit(std::string_view bytes) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  platform_.WriteStdout(bytes);
+  terminal_.WriteStdout(bytes);
 }
 
 std::mutex& TerminalMutex() {

@@ -12,7 +12,7 @@
 
 class Console {
  public:
-  Console(Platform& platform, bool colour_build);
+  Console(Terminal& terminal, bool colour_build);
 
   void SetForeground(int colour);  // 0-15, PC colours
   void SetBackground(int colour);
@@ -35,7 +35,7 @@ class Console {
 
  private:
   void Emit(std::string_view bytes);
-  Platform& platform_;
+  Terminal& terminal_;
   bool colours_on_;
   bool translate_;
   Sink sink_;

@@ -53,7 +53,8 @@ Log* g_active_log = nullptr;
 
 }  // namespace
 
-Log::Log(Platform& platform, Console& console) : platform_(platform), console_(console) {}
+Log::Log(Platform& platform, Console& console)
+    : files_(platform), clock_(platform), console_(console) {}
 
 Log::~Log() {
   if (g_active_log == this) g_active_log = nullptr;
@@ -63,7 +64,7 @@ bool Log::Open(std::string_view path) {
   file_.reset();
   screen_routing_ = false;
   std::unique_ptr<OutputFile> out;
-  if (!path.empty()) out = platform_.OpenWrite(path, WriteMode::kAppend);
+  if (!path.empty()) out = files_.OpenWrite(path, WriteMode::kAppend);
   if (!out) {
     console_.Print("%s", kLogNotOpened);
     return false;
@@ -99,7 +100,7 @@ void Log::VPrint(int module, int level, const char* format, va_list args) {
   bool to_screen = sw[8 + static_cast<size_t>(level)] != 0;
   if (!to_file && !to_screen) return;
 
-  LocalTime now = platform_.Now();
+  LocalTime now = clock_.Now();
   std::string message = FormatMessage(format, args);
   if (to_file) {
     std::string month(MonthAbbrev(now.month));

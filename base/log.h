@@ -65,7 +65,8 @@ class Log {
   bool Wants(int module, int level) const;
 
  private:
-  Platform& platform_;
+  FileSystem& files_;  // the log file
+  Clock& clock_;       // the time of each line
   Console& console_;
   LogSwitchTable switches_{};
   std::unique_ptr<TextWriter> file_;

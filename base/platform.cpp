@@ -54,14 +54,14 @@ class ReadWholeFileBytes : public WholeFile {
 
 }  // namespace
 
-std::unique_ptr<WholeFile> Platform::OpenWholeFile(std::string_view path) {
+std::unique_ptr<WholeFile> FileSystem::OpenWholeFile(std::string_view path) {
   std::optional<std::string> bytes = ReadWholeFile(*this, path);
   if (!bytes) return nullptr;
   return std::make_unique<ReadWholeFileBytes>(std::move(*bytes));
 }
 
-std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view path) {
-  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path) {
+  std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return std::nullopt;
   std::string content;
   // Sized once from the file's length; the loop still reads to the real end.

@@ -1,6 +1,8 @@
 #pragma once
-// The operating-system services the program relies on. Only base/platform*
-// touches the OS; everything else takes a Platform&. Paths passed in are in
+// The operating-system services the program relies on, one interface per
+// concern: files and listings, commands, the clock, standard output and the
+// terminal. Only base/platform* touches the OS; everything else takes the
+// interface it needs, or a Platform& for all of them. Paths passed in are in
 // the board's conventions (drive letters, '\' or '/'); the implementation maps
 // them to host paths.
 
@@ -93,8 +95,9 @@ class WholeFile {
   virtual std::string_view bytes() const = 0;
 };
 
-struct Platform {
-  virtual ~Platform() = default;
+// Files, locks, listings and file times, by board path.
+struct FileSystem {
+  virtual ~FileSystem() = default;
 
   // Files. A file that is created takes the name of an existing case
   // variant when there is one.
@@ -131,22 +134,37 @@ struct Platform {
   virtual std::optional<DosDateTime> GetFileTime(std::string_view path) = 0;
   [[nodiscard]] virtual bool SetFileTime(std::string_view path, DosDateTime when) = 0;
 
+  // Current drive (1 = A) and directory. All drives share the host's root,
+  // so the drive is always C.
+  virtual int CurrentDrive() { return 3; }
+  virtual std::string CurrentDirectory() = 0;
+};
+
+// Commands of the archivers and of the sysop's configuration.
+struct CommandRunner {
+  virtual ~CommandRunner() = default;
+
   // Runs LINE with /bin/sh -c in WORK_DIR (empty: the current directory; one
   // that cannot be entered leaves the command in the current directory). Our
   // own current directory is the same afterwards. The shell's exit status
   // (128 + signal for a killed shell), or -1 when no process could be started.
   virtual int RunCommand(std::string_view line, std::string_view work_dir,
                          const CommandCapture& capture) = 0;
+};
 
-  // Current drive (1 = A) and directory. All drives share the host's root,
-  // so the drive is always C.
-  virtual int CurrentDrive() { return 3; }
-  virtual std::string CurrentDirectory() = 0;
+// The wall clock, the time since the start, and waiting.
+struct Clock {
+  virtual ~Clock() = default;
 
   virtual void Sleep(int milliseconds) = 0;
   virtual LocalTime Now() = 0;
   virtual int64_t SecondsNow() = 0;
   virtual uint32_t HundredthsSinceStart() = 0;
+};
+
+// Standard output and what it is connected to.
+struct Terminal {
+  virtual ~Terminal() = default;
 
   // Standard output, unchanged bytes.
   virtual void WriteStdout(std::string_view bytes) = 0;
@@ -156,18 +174,21 @@ struct Platform {
   virtual bool TerminalIsUtf8() = 0;
 };
 
+// All of them: what a run mode hands down.
+struct Platform : FileSystem, CommandRunner, Clock, Terminal {};
+
 class HeldNames {
  public:
-  HeldNames(Platform& platform, std::initializer_list<std::string_view> paths)
-      : platform_(platform) {
-    platform_.HoldNames(std::span<const std::string_view>(paths.begin(), paths.size()));
+  HeldNames(FileSystem& files, std::initializer_list<std::string_view> paths)
+      : files_(files) {
+    files_.HoldNames(std::span<const std::string_view>(paths.begin(), paths.size()));
   }
-  ~HeldNames() { platform_.ReleaseNames(); }
+  ~HeldNames() { files_.ReleaseNames(); }
   HeldNames(const HeldNames&) = delete;
   HeldNames& operator=(const HeldNames&) = delete;
 
  private:
-  Platform& platform_;
+  FileSystem& files_;
 };
 
 // The separator a path uses for itself: '/' when it has '/' and no '\'.
@@ -181,4 +202,4 @@ DosDateTime PackDosDateTime(const LocalTime& t);
 LocalTime UnpackDosDateTime(DosDateTime packed);
 
 // Reads a whole file as bytes; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(Platform& platform, std::string_view path);
+std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path);

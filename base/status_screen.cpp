@@ -62,7 +62,7 @@ TemplateRow StatsRow() {
 }  // namespace
 
 TextStatusScreen::TextStatusScreen(Platform& platform, bool utf8, TerminalControl* terminal)
-    : platform_(platform), terminal_(terminal), renderer_(utf8) {}
+    : output_(platform), time_(platform), terminal_(terminal), renderer_(utf8) {}
 
 TextStatusScreen::~TextStatusScreen() {
   ClockStop();
@@ -115,9 +115,9 @@ void TextStatusScreen::WriteTemplate() {
 }
 
 void TextStatusScreen::SendChanges() {
-  if (terminal_ && terminal_->TakeRedrawRequest()) platform_.WriteStdout(renderer_.Enter());
+  if (terminal_ && terminal_->TakeRedrawRequest()) output_.WriteStdout(renderer_.Enter());
   std::string bytes = renderer_.Update(buffer_);
-  if (!bytes.empty()) platform_.WriteStdout(bytes);
+  if (!bytes.empty()) output_.WriteStdout(bytes);
 }
 
 void TextStatusScreen::Draw() {
@@ -126,7 +126,7 @@ void TextStatusScreen::Draw() {
     std::string restore = "\x18";  // cancels a sequence cut short by a signal
     restore.append(ScreenRenderer::Leave());
     if (terminal_) terminal_->Hold(restore);
-    platform_.WriteStdout(renderer_.Enter());
+    output_.WriteStdout(renderer_.Enter());
   }
   WriteTemplate();
   drawn_.store(true);
@@ -141,7 +141,7 @@ void TextStatusScreen::Close() {
     buffer_.Fill(row, 0, ScreenBuffer::kCols, ScreenCell{' ', kAttrClosed});
   }
   // The normal screen comes back as it was before the draw.
-  platform_.WriteStdout(ScreenRenderer::Leave());
+  output_.WriteStdout(ScreenRenderer::Leave());
   if (terminal_) terminal_->Release();
 }
 
@@ -281,7 +281,7 @@ void TextStatusScreen::ClockLoop() {
   while (clock_running_) {
     int64_t start = clock_start_;
     lock.unlock();
-    ElapsedTime(platform_.SecondsNow() - start);
+    ElapsedTime(time_.SecondsNow() - start);
     lock.lock();
     clock_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return !clock_running_; });
   }
@@ -297,7 +297,7 @@ void TextStatusScreen::ClockStart() {
   JoinClock();
   {
     std::lock_guard<std::mutex> lock(clock_mutex_);
-    clock_start_ = platform_.SecondsNow();
+    clock_start_ = time_.SecondsNow();
     clock_running_ = true;
   }
   try {

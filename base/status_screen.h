@@ -89,7 +89,10 @@ class TextStatusScreen : public StatusScreen {
   void ClockLoop();
   void JoinClock();
 
-  Platform& platform_;
+  // All the clock thread reaches of the platform: the files and their
+  // cached names stay with the main thread.
+  Terminal& output_;
+  Clock& time_;
   TerminalControl* terminal_;
   ScreenBuffer buffer_;
   ScreenRenderer renderer_;

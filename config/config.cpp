@@ -264,10 +264,10 @@ void ConfigLoader::CheckShortDesc(uint8_t width, const char* message) {
 
 void ResetConfig(Config& config) { config = Config{}; }
 
-bool LoadConfig(Config& config, Platform& platform, std::string_view file_name,
+bool LoadConfig(Config& config, FileSystem& files, std::string_view file_name,
                 int start_drive) {
   ResetConfig(config);
-  std::unique_ptr<InputFile> input = platform.OpenRead(file_name);
+  std::unique_ptr<InputFile> input = files.OpenRead(file_name);
   if (!input) return false;
   TextReader file(std::move(input));
   bool ok = ConfigLoader(config, file, start_drive).Run();

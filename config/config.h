@@ -83,5 +83,5 @@ void ResetConfig(Config& config);
 // (nothing printed) or when an error that fails the load was met; what was
 // read stays in config either way. start_drive is the drive current when the
 // mode began (1 = A). Messages go to standard output.
-[[nodiscard]] bool LoadConfig(Config& config, Platform& platform, std::string_view file_name,
+[[nodiscard]] bool LoadConfig(Config& config, FileSystem& files, std::string_view file_name,
                               int start_drive);

@@ -199,7 +199,7 @@ void DumpAreas(DumpText& out, const std::vector<FileArea*>& areas) {
 
 }  // namespace
 
-void WriteConfigDump(Platform& platform, const Config& config,
+void WriteConfigDump(FileSystem& files, const Config& config,
                      const std::vector<FileArea*>& areas) {
   DumpText out;
   out.Put(";\xC4\xC4 Configuration debug dump \xC4\xC4\n\n");
@@ -244,7 +244,7 @@ void WriteConfigDump(Platform& platform, const Config& config,
   DumpAreas(out, areas);
   out.Put("\n\n;;;<EOF>\n");
 
-  std::unique_ptr<OutputFile> file = platform.OpenWrite(kDumpFileName, WriteMode::kTruncate);
+  std::unique_ptr<OutputFile> file = files.OpenWrite(kDumpFileName, WriteMode::kTruncate);
   if (!file) return;
   // The dump reports; it has no failure of its own.
   (void)file->Write(out.text());

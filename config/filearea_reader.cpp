@@ -126,9 +126,9 @@ struct Level {
 
 class FileAreaReader {
  public:
-  FileAreaReader(const FileAreaSettings& settings, Platform& platform, MemoryTally& tally,
+  FileAreaReader(const FileAreaSettings& settings, FileSystem& files, MemoryTally& tally,
                  AreaSet& areas)
-      : settings_(settings), platform_(platform), tally_(tally), areas_(areas) {}
+      : settings_(settings), files_(files), tally_(tally), areas_(areas) {}
 
   bool Load();
 
@@ -157,7 +157,7 @@ class FileAreaReader {
   unsigned long LineNo() const { return line_number_; }
 
   const FileAreaSettings& settings_;
-  Platform& platform_;
+  FileSystem& files_;
   MemoryTally& tally_;
   AreaSet& areas_;
   unsigned long line_number_ = 0;
@@ -170,14 +170,14 @@ class FileAreaReader {
 };
 
 bool FileAreaReader::Load() {
-  std::unique_ptr<InputFile> in = platform_.OpenRead(settings_.file_area_ctl);
+  std::unique_ptr<InputFile> in = files_.OpenRead(settings_.file_area_ctl);
   if (!in) {
     lprintf(kModReadMax, kLevelMajor, kFaCouldntOpen, settings_.file_area_ctl.c_str());
     return false;
   }
   TextReader file(std::move(in));
   chain_.push_back({settings_.file_area_ctl,
-                    FileKey(settings_.file_area_ctl, platform_.CurrentDirectory())});
+                    FileKey(settings_.file_area_ctl, files_.CurrentDirectory())});
   Level top;
   if (ReadLevel(file, top, true) == LevelEnd::kEndOfFile) ok_ = true;
   areas_.set_top(top.first);
@@ -414,12 +414,12 @@ void FileAreaReader::Include(std::string_view line, int pos, Level& level) {
     lprintf(kModReadMax, kLevelError, kFaIncludeTooDeep, name.c_str(), kMaxIncludeDepth, at);
     return;
   }
-  std::unique_ptr<InputFile> in = platform_.OpenRead(name);
+  std::unique_ptr<InputFile> in = files_.OpenRead(name);
   if (!in) {
     lprintf(kModReadMax, kLevelError, kFaIncludeFailed, name.c_str(), at);
     return;
   }
-  std::string key = FileKey(name, platform_.CurrentDirectory());
+  std::string key = FileKey(name, files_.CurrentDirectory());
   for (const OpenCtl& open : chain_) {
     if (open.key == key) {
       lprintf(kModReadMax, kLevelError, kFaIncludeRecursive, name.c_str(), at);
@@ -469,8 +469,8 @@ std::string TranslatePath(std::string_view path,
   return result;
 }
 
-bool LoadFileAreas(const FileAreaSettings& settings, Platform& platform, MemoryTally& tally,
+bool LoadFileAreas(const FileAreaSettings& settings, FileSystem& files, MemoryTally& tally,
                    AreaSet& areas) {
-  FileAreaReader reader(settings, platform, tally, areas);
+  FileAreaReader reader(settings, files, tally, areas);
   return reader.Load();
 }

@@ -30,7 +30,7 @@ inline constexpr int kMaxDivisionDepth = 64;
 // Builds the tree in `areas` and, unless the load fails, its table. False
 // when the file cannot be opened, or when a FileDivisionEnd that belongs to
 // no division ends the file after an area without a download path.
-[[nodiscard]] bool LoadFileAreas(const FileAreaSettings& settings, Platform& platform,
+[[nodiscard]] bool LoadFileAreas(const FileAreaSettings& settings, FileSystem& files,
                                  MemoryTally& tally, AreaSet& areas);
 
 // The first pair whose `from` begins the path (ignoring ASCII case) puts its

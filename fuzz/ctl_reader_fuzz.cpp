@@ -8,12 +8,13 @@
 
 #include "base/console.h"
 #include "config/config.h"
+#include "tests/support/fake_platform.h"
 #include "tests/support/test_platform.h"
 
 namespace {
 
 // Serves the bytes as krvx.ctl; what the reader prints stays in memory.
-class CtlBytesPlatform : public StdoutCapturePlatform {
+class CtlBytesPlatform : public FakePlatform {
  public:
   explicit CtlBytesPlatform(std::string bytes) : bytes_(std::move(bytes)) {}
   std::unique_ptr<InputFile> OpenRead(std::string_view path) override {

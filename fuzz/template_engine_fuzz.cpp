@@ -19,37 +19,12 @@
 namespace {
 
 // Only the clock is used by the engine.
-class ClockPlatform : public Platform {
+class FixedClock : public Clock {
  public:
-  std::unique_ptr<InputFile> OpenRead(std::string_view) override { return nullptr; }
-  std::unique_ptr<OutputFile> OpenWrite(std::string_view, WriteMode) override { return nullptr; }
-  bool FileExists(std::string_view) override { return false; }
-  bool DirectoryExists(std::string_view) override { return false; }
-  std::optional<uint64_t> FileSize(std::string_view) override { return std::nullopt; }
-  bool RemoveFile(std::string_view) override { return false; }
-  bool RenameFile(std::string_view, std::string_view) override { return false; }
-  bool LinkOrCopy(std::string_view, std::string_view) override { return false; }
-  std::unique_ptr<FileLock> TryLockFile(std::string_view, LockFailure& failure) override {
-    failure = LockFailure::kCannotOpen;
-    return nullptr;
-  }
-  std::optional<std::vector<DirEntry>> ListDirectory(std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<DosDateTime> GetFileTime(std::string_view) override { return std::nullopt; }
-  bool SetFileTime(std::string_view, DosDateTime) override { return false; }
-  int RunCommand(std::string_view, std::string_view, const CommandCapture&) override {
-    return -1;
-  }
-  std::string CurrentDirectory() override { return "/"; }
   void Sleep(int) override {}
   LocalTime Now() override { return LocalTime{1998, 3, 5, 9, 5, 3}; }
   int64_t SecondsNow() override { return 0; }
   uint32_t HundredthsSinceStart() override { return 0; }
-  void WriteStdout(std::string_view) override {}
-  void FlushStdout() override {}
-  bool StdoutIsTerminal() override { return false; }
-  bool TerminalIsUtf8() override { return false; }
 };
 
 FileRecord MakeRecord(std::string_view name, uint32_t size, uint8_t flags,
@@ -87,7 +62,7 @@ struct Fixture {
     desc_ignore = {"IGNORED"};
   }
 
-  ClockPlatform platform;
+  FixedClock clock;
   ListDef list;
   FileArea area;
   std::vector<FileRecord> records;
@@ -111,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<TemplateParts> parts = ParseTemplate(reader);
   if (!parts) __builtin_trap();
 
-  TemplateValues values{.platform = fixture.platform,
+  TemplateValues values{.clock = fixture.clock,
                         .program_version = "Korvex/2 1.09a",
                         .list = &fixture.list,
                         .desc_ignore = fixture.desc_ignore,
                         .totals = &fixture.totals};
-  TemplateValues bare{.platform = fixture.platform,
+  TemplateValues bare{.clock = fixture.clock,
                       .program_version = "",
                       .list = nullptr,
                       .desc_ignore = {},

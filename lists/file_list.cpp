@@ -393,7 +393,7 @@ bool WriteFileList(const FileListSources& from, size_t list_index, ListTotals* t
   if (!OpenListFile(file)) return false;
   TextWriter writer(file.Output());
   TextWriterSink out(writer);
-  TemplateValues values{.platform = platform,
+  TemplateValues values{.clock = platform,
                         .program_version = std::string(from.program_version),
                         .list = &list,
                         .desc_ignore = config.list_defaults.desc_ignore,

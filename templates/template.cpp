@@ -256,20 +256,20 @@ std::optional<TemplateParts> ParseTemplate(TextReader& reader) {
   return parser.Finish();
 }
 
-std::optional<TemplateParts> ReadTemplate(Platform& platform, std::string_view path) {
+std::optional<TemplateParts> ReadTemplate(FileSystem& files, std::string_view path) {
   std::string path_text(path);
   lprintf(kModReadTpl, kLevelDetail, kTplReading, path_text.c_str());
-  std::unique_ptr<InputFile> file = platform.OpenRead(path);
+  std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return std::nullopt;
   TextReader reader(std::move(file));
   return ParseTemplate(reader);
 }
 
-bool LoadTemplates(Platform& platform, std::span<const ListTemplateNames> lists,
+bool LoadTemplates(FileSystem& files, std::span<const ListTemplateNames> lists,
                    std::string_view file_id_diz, LoadedTemplates& out) {
   bool ok = true;
   auto read_one = [&](const std::string& path) -> TemplateParts {
-    std::optional<TemplateParts> parts = ReadTemplate(platform, path);
+    std::optional<TemplateParts> parts = ReadTemplate(files, path);
     if (parts) return std::move(*parts);
     lprintf(kModKorvex, kLevelDetail, kTplFailedPath, path.c_str());
     lprintf(kModKorvex, kLevelMajor, kTplFileAccessError);
@@ -289,7 +289,7 @@ bool LoadTemplates(Platform& platform, std::span<const ListTemplateNames> lists,
   }
 
   if (!file_id_diz.empty()) {
-    std::optional<TemplateParts> parts = ReadTemplate(platform, file_id_diz);
+    std::optional<TemplateParts> parts = ReadTemplate(files, file_id_diz);
     if (parts) {
       out.file_id_diz = std::move(*parts);
     } else {

@@ -125,7 +125,7 @@ struct TemplateParts {
 
 // Reads and parses one template file; nullopt when it cannot be opened or
 // read. Logs the path; reports nothing about the failure (the caller does).
-[[nodiscard]] std::optional<TemplateParts> ReadTemplate(Platform& platform,
+[[nodiscard]] std::optional<TemplateParts> ReadTemplate(FileSystem& files,
                                                         std::string_view path);
 
 // The template files one LIST block names; an empty name is not configured.
@@ -155,5 +155,5 @@ struct LoadedTemplates {
 // AREA templates, the statistic and the footer, then file_id_diz when named.
 // A template that fails stays empty and the others are still read. True when
 // every template was read.
-[[nodiscard]] bool LoadTemplates(Platform& platform, std::span<const ListTemplateNames> lists,
+[[nodiscard]] bool LoadTemplates(FileSystem& files, std::span<const ListTemplateNames> lists,
                                  std::string_view file_id_diz, LoadedTemplates& out);

@@ -181,13 +181,13 @@ bool IsOfflineRecord(const FileRecord* record) {
     case kSystemName: return values.list ? std::string_view(values.list->system_name) : "";
     case kPrgVersion: return values.program_version;
     case kTime: {
-      LocalTime now = values.platform.Now();
+      LocalTime now = values.clock.Now();
       int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d:%02d:%02d", now.hour, now.minute,
                             now.second);
       return Printed(buf, n);
     }
     case kDate: {
-      LocalTime now = values.platform.Now();
+      LocalTime now = values.clock.Now();
       std::string month(MonthAbbrev(now.month));
       int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d-%3s-%04d", now.day,
                             month.c_str(), now.year);
@@ -339,11 +339,11 @@ std::string ProgramVersionText(std::string_view banner_name) {
   return std::string(banner_name) + " " + kVersion;
 }
 
-TemplateValues CurrentListValues(Platform& platform, const Config& config,
+TemplateValues CurrentListValues(Clock& clock, const Config& config,
                                  std::string_view banner_name, const ListTotals* totals) {
   const ListDef* list =
       config.current_list < config.lists.size() ? &config.lists[config.current_list] : nullptr;
-  return TemplateValues{.platform = platform,
+  return TemplateValues{.clock = clock,
                         .program_version = ProgramVersionText(banner_name),
                         .list = list,
                         .desc_ignore = config.list_defaults.desc_ignore,

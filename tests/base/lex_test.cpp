@@ -75,7 +75,7 @@ class ReadBracesTest : public ::testing::TestWithParam<ReadBracesCase> {};
 
 TEST_P(ReadBracesTest, ExtractsValueAndReports) {
   const ReadBracesCase& c = GetParam();
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   std::string line = c.line;
@@ -218,7 +218,7 @@ TEST(LexRules, CommentAndBlankLinesRecognisedAfterSkip) {
 }
 
 TEST(LexRules, TabInsideQuotedValueArrivesAsSpaces) {
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   ReadLines got = ReadAllWGets("K \"a\tb\"\n");

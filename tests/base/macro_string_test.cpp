@@ -30,7 +30,7 @@ class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, BuildsNodes) {
   const ParseCase& c = GetParam();
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   MacroString ms{c.text, {}};
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseMacroString, UsesTheGivenTable) {
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   constexpr std::string_view table[] = {"NONE", "TAG", "D_U_M_M_Y"};
@@ -122,7 +122,7 @@ class ExpandTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandTest, InsertsValuesAsTheyAre) {
   const ExpandCase& c = GetParam();
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   MacroString ms = Parsed(c.text);
@@ -154,7 +154,7 @@ TEST(ExpandMacroString, HeaderDatesNeedAHeaderDefinition) {
 }
 
 TEST(ExpandMacroString, SentinelReportsAtEveryExpansion) {
-  StdoutCapturePlatform platform;
+  StdoutCapture platform;
   Console console(platform, false);
   ScopedConsole scoped(console);
   MacroString ms = Parsed("a$(D_U_M_M_Y)b");

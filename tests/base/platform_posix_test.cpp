@@ -111,7 +111,7 @@ TEST_F(PlatformPosixTest, MapsBoardPathsToHostPaths) {
       {"exact variant wins", P("abc"), P("abc")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MapToHostPath(c.board), c.host) << c.name;
+    EXPECT_EQ(platform_.MapToHostPath(c.board), c.host) << c.name;
   }
 }
 
@@ -119,8 +119,8 @@ TEST_F(PlatformPosixTest, RelativePathStaysRelative) {
   fs::create_directories(P("Work"));
   WriteHostFile(P("Work/Data.Bin"), "x");
   ScopedCurrentDir cd(root_);
-  EXPECT_EQ(MapToHostPath("C:WORK\\data.bin"), "Work/Data.Bin");
-  EXPECT_EQ(MapToHostPath("work/data.bin"), "Work/Data.Bin");
+  EXPECT_EQ(platform_.MapToHostPath("C:WORK\\data.bin"), "Work/Data.Bin");
+  EXPECT_EQ(platform_.MapToHostPath("work/data.bin"), "Work/Data.Bin");
   EXPECT_TRUE(platform_.FileExists("WORK\\DATA.BIN"));
   EXPECT_TRUE(platform_.DirectoryExists("c:work"));
 }
@@ -152,18 +152,18 @@ TEST_F(PlatformPosixTest, CaseLookupsSeeEveryChangeSinceTheLastListing) {
   // Names of a directory that has not changed for a while are kept between looks.
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.BB$")), P("Quiet/FILES.BB$"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Quiet/FILES.BB$")), P("Quiet/FILES.BB$"));
   WriteHostFile(P("Quiet/files.bak"), "made by another program");
-  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.BAK")), P("Quiet/files.bak"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Quiet/FILES.BAK")), P("Quiet/files.bak"));
   // Changed a moment ago: another change in the same clock tick leaves the
   // directory's times as they were, so it is listed again.
   WriteHostFile(P("Quiet/files.new"), "x");
-  EXPECT_EQ(MapToHostPath(P("Quiet/FILES.NEW")), P("Quiet/files.new"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Quiet/FILES.NEW")), P("Quiet/files.new"));
 
-  EXPECT_EQ(MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
   ASSERT_TRUE(platform_.OpenWrite(P("Ours/NEW.TMP"), WriteMode::kTruncate));
-  EXPECT_EQ(MapToHostPath(P("Ours/new.tmp")), P("Ours/NEW.TMP"));
-  EXPECT_EQ(MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Ours/new.tmp")), P("Ours/NEW.TMP"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Ours/FILES.BB$")), P("Ours/FILES.BB$"));
 }
 
 TEST_F(PlatformPosixTest, HeldNamesKeepTheirSpellingUntilReleased) {
@@ -171,17 +171,27 @@ TEST_F(PlatformPosixTest, HeldNamesKeepTheirSpellingUntilReleased) {
   WriteHostFile(P("Area/files.bak"), "old backup");
   {
     HeldNames held(platform_, {P("Area/FILES.BB$"), P("Area/FILES.BAK")});
-    EXPECT_EQ(MapToHostPath(P("Area/FILES.BAK")), P("Area/files.bak"));
+    EXPECT_EQ(platform_.MapToHostPath(P("Area/FILES.BAK")), P("Area/files.bak"));
     ASSERT_TRUE(platform_.OpenWrite(P("Area/FILES.BB$"), WriteMode::kTruncate));
     ASSERT_TRUE(platform_.LinkOrCopy(P("Area/FILES.BB$"), P("Area/FILES.BAK")));
-    EXPECT_EQ(MapToHostPath(P("Area/FILES.BB$")), P("Area/FILES.BB$"));
+    EXPECT_EQ(platform_.MapToHostPath(P("Area/FILES.BB$")), P("Area/FILES.BB$"));
   }
   EXPECT_EQ(ReadHostFile(P("Area/files.bak")), "");
   EXPECT_FALSE(fs::exists(P("Area/FILES.BAK")));
   // Released: the next look goes to the disk again.
   ASSERT_TRUE(platform_.RemoveFile(P("Area/files.bak")));
-  EXPECT_EQ(MapToHostPath(P("Area/FILES.BAK")), P("Area/FILES.BAK"));
-  EXPECT_EQ(MapToHostPath(P("Area/files.bb$")), P("Area/FILES.BB$"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/FILES.BAK")), P("Area/FILES.BAK"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/files.bb$")), P("Area/FILES.BB$"));
+}
+
+TEST_F(PlatformPosixTest, HeldNamesBelongToTheirPlatform) {
+  fs::create_directories(P("Area"));
+  WriteHostFile(P("Area/files.bak"), "old backup");
+  HeldNames held(platform_, {P("Area/FILES.BAK")});
+  ASSERT_TRUE(fs::remove(P("Area/files.bak")));
+  PosixPlatform other;
+  EXPECT_EQ(other.MapToHostPath(P("Area/FILES.BAK")), P("Area/FILES.BAK"));
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/FILES.BAK")), P("Area/files.bak"));
 }
 
 TEST_F(PlatformPosixTest, WriteModes) {

@@ -441,7 +441,7 @@ TEST(LoadConfigTest, ExternalBlockWithErrorsIsKept) {
 TEST(LoadConfigTest, ExampleBoardLoads) {
   const std::string board = KORVEX_SOURCE_DIR "/examples/board/";
   PosixPlatform disk;
-  StdoutCapturePlatform out;
+  StdoutCapture out;
   Console console(out, false);
   ScopedConsole scoped(console);
   Config c;

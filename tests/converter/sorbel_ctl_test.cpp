@@ -23,7 +23,7 @@ struct CtlRun {
 };
 
 CtlRun ReadText(const std::string& text) {
-  StdoutCapturePlatform screen;
+  StdoutCapture screen;
   Console console(screen, false);
   ScopedConsole scoped(console);
   TextReader reader(std::make_unique<MemoryInputFile>(text));
@@ -156,7 +156,7 @@ class ParseCodeMacrosTest : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(ParseCodeMacrosTest, BuildsRuns) {
   const CodeCase& c = GetParam();
-  StdoutCapturePlatform screen;
+  StdoutCapture screen;
   Console console(screen, false);
   ScopedConsole scoped(console);
   MacroString ms{c.text, {}};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/board_path.h"
+
 namespace {
 
 std::string Lower(std::string_view text) {
@@ -78,20 +80,7 @@ class MapWriteFile : public OutputFile {
 
 FakePlatform::FakePlatform() = default;
 
-std::string FakePlatform::Normalise(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    path.remove_prefix(2);
-  }
-  std::string out;
-  for (char c : path) {
-    if (c == '\\') c = '/';
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
-  }
-  if (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
-}
+std::string FakePlatform::Normalise(std::string_view path) { return FoldBoardPath(path); }
 
 std::string FakePlatform::Key(std::string_view path) { return Lower(Normalise(path)); }
 

@@ -2,9 +2,9 @@
 // A Platform for unit tests: files live in a map, the clock stands still,
 // every command line is recorded and standard output lands in a string.
 //
-// Paths are normalised like the real platform's: '\' and '/' both separate,
-// a drive letter is dropped, repeated and trailing separators do not count,
-// and lookups ignore ASCII case. A file keeps the spelling it was created
+// Paths are folded by the real platform's FoldBoardPath: '\' and '/' both
+// separate, a drive letter is dropped, repeated and trailing separators do
+// not count; lookups ignore ASCII case. A file keeps the spelling it was created
 // with; writing a case variant rewrites the existing file.
 
 #include <functional>
@@ -87,7 +87,8 @@ class FakePlatform : public Platform {
   void ClearStdout() { stdout_.clear(); }
   int stdout_flushes() const { return stdout_flushes_; }
 
-  // Normalised form of a path, and its lookup key (the same, lower case).
+  // Normalised form of a path (FoldBoardPath), and its lookup key (the
+  // same, lower case).
   static std::string Normalise(std::string_view path);
   static std::string Key(std::string_view path);
 

@@ -54,7 +54,7 @@ class TemplateEngineTest : public LoggedTest {
   }
 
   TemplateValues Values() {
-    return TemplateValues{.platform = platform_,
+    return TemplateValues{.clock = platform_,
                           .program_version = ProgramVersionText("Korvex/2"),
                           .list = &list_,
                           .desc_ignore = desc_ignore_,
@@ -164,7 +164,7 @@ TEST_F(TemplateEngineTest, AreaAndFileTokensWithoutAreaOrRecordAreEmpty) {
 }
 
 TEST_F(TemplateEngineTest, NoListGivesEmptyListTextsAndNoTotalsGiveZero) {
-  TemplateValues values{.platform = platform_, .program_version = "", .list = nullptr,
+  TemplateValues values{.clock = platform_, .program_version = "", .list = nullptr,
                         .desc_ignore = {}, .totals = nullptr};
   EXPECT_EQ(FormatTokenValue(values, &area_, &record_, Node(kUserName)), "");
   EXPECT_EQ(FormatTokenValue(values, &area_, &record_, Node(kNew)), "");
