@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "archives/zip_messages.h"
+#include "base/ascii.h"
 #include "base/log.h"
 #include "base/memory_tally.h"
 
@@ -21,14 +22,6 @@ const char* MethodWord(uint16_t method) {
     case 8: return kZipWordInflat;
     default: return kZipWordUnknown;
   }
-}
-
-std::string Upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 // Writes through an OutputFile; bytes past the limit are refused.
@@ -64,7 +57,9 @@ class CheckedFileSink : public FileSink {
 class Extractor {
  public:
   Extractor(Platform& platform, std::string_view tmp_dir, StatusScreen& screen)
-      : platform_(platform), out_dir_(WithTrailingSeparator(Upper(tmp_dir))), screen_(screen) {}
+      : platform_(platform),
+        out_dir_(WithTrailingSeparator(AsciiUppered(tmp_dir))),
+        screen_(screen) {}
 
   ZipVisit Visit(const ZipMember& m, ByteSource& src) {
     ZipMemberName name = ConvertMemberName(m.name);
@@ -129,7 +124,7 @@ StatusScreen& NoScreen() {
 
 ZipMemberName ConvertMemberName(std::string_view stored) {
   ZipMemberName n;
-  n.full = Upper(stored);
+  n.full = AsciiUppered(stored);
   for (char& c : n.full) {
     if (c == '/') c = '\\';
   }
@@ -145,7 +140,7 @@ bool IsDescriptionMember(const ZipMemberName& name) { return name.base == kZipDe
 ZipExtraction ExtractZipDescription(Platform& platform, ByteSource& src,
                                     std::string_view archive_path, std::string_view tmp_dir,
                                     StatusScreen& screen) {
-  std::string archive = Upper(archive_path);
+  std::string archive = AsciiUppered(archive_path);
   lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
   Extractor extractor(platform, tmp_dir, screen);
   ZipWalkEnd end = WalkZip(src, [&](const ZipMember& m, ByteSource& s) {

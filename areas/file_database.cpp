@@ -5,6 +5,7 @@
 #include <string>
 
 #include "areas/database_messages.h"
+#include "base/ascii.h"
 #include "base/database_bytes.h"
 #include "base/log.h"
 #include "base/replacement_file.h"
@@ -109,15 +110,6 @@ FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
     }
   }
   return records;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

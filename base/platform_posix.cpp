@@ -22,17 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& host_path) {
   struct stat st;
@@ -138,7 +130,7 @@ std::optional<std::string> FindCaseVariant(const std::string& dir, std::string_v
   if (!ListedNamesHold(dir, stamp) && !ListNames(dir)) return std::nullopt;
   const std::string* best = nullptr;
   for (const std::string& candidate : listed.names) {
-    if (EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) best = &candidate;
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = &candidate;
   }
   if (!best) return std::nullopt;
   return *best;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
+
 namespace {
 
 // The literal run after a '*' in a mask component.
 constexpr size_t kMaxStarRun = 39;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(char a, char b) { return AsciiLower(a) == AsciiLower(b); }
 
 // The component starting at pos, cut to max characters as the fixed
 // component buffer holds them; pos moves past the component and its '.'.
@@ -74,7 +72,7 @@ bool xcmp(std::string_view pattern, std::string_view name) {
       if (!found) return false;
       n += *found + run.size();
     } else {
-      if (!EqualNoCase(c, name[n])) return false;
+      if (!CharEqualsIgnoringCase(c, name[n])) return false;
       ++p;
       ++n;
     }
@@ -84,7 +82,7 @@ bool xcmp(std::string_view pattern, std::string_view name) {
 }
 
 std::optional<size_t> sstr(std::string_view text, std::string_view sub) {
-  auto it = std::search(text.begin(), text.end(), sub.begin(), sub.end(), EqualNoCase);
+  auto it = std::search(text.begin(), text.end(), sub.begin(), sub.end(), CharEqualsIgnoringCase);
   if (it == text.end() && !sub.empty()) return std::nullopt;
   return static_cast<size_t>(it - text.begin());
 }
@@ -112,9 +110,7 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
 }
 
 void StrUpper(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = AsciiUpper(c);
 }
 
 void Crc32Update(uint8_t byte, uint32_t& crc) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
@@ -35,7 +36,7 @@ constexpr ArcKeyword kExternalKeywords[] = {
 
 size_t Lookup(std::span<const ArcKeyword> table, std::string_view word) {
   for (size_t i = 0; i < table.size(); ++i) {
-    if (WordIs(word, table[i].name)) return i;
+    if (EqualsIgnoringCase(word, table[i].name)) return i;
   }
   return table.size();
 }
@@ -49,8 +50,7 @@ MacroString ReadCommand(CtlReader& r, int pos) {
 // One hexadecimal digit at column `at`; anything else is reported and
 // counts as 0.
 uint8_t HexDigit(const CtlReader& r, size_t at) {
-  char c = r.line[at];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = AsciiUpper(r.line[at]);
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
   ConsolePrint(kIdentNoHex, r.line_number, static_cast<int>(at));

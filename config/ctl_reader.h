@@ -33,9 +33,6 @@ bool QuoteFollows(const CtlReader& r, int pos);
 // of the result are those of the written number.
 int64_t ParseDecimal(std::string_view text);
 
-// ASCII letters compare ignoring case.
-bool WordIs(std::string_view word, std::string_view what);
-
 enum class YesNo { kYes, kNo, kOther };
 YesNo ParseYesNo(std::string_view word);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
@@ -18,8 +19,6 @@ constexpr std::array<std::string_view, 6> kAutoUueKeywords = {
     "DESC", "ADD_DIZ", "ADD_HDR", "DEL_HDR", "END", "D_U_M_M_Y",
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Words up to the end of the line or one starting with ';', each setting the
 // bit of its first letter.
 uint8_t ReadLetterBits(const CtlReader& r, int pos, std::string_view letters) {
@@ -27,7 +26,7 @@ uint8_t ReadLetterBits(const CtlReader& r, int pos, std::string_view letters) {
   for (;;) {
     std::string word = ReadWord(r, pos);
     if (word.empty() || word[0] == ';') return bits;
-    size_t at = letters.find(Upper(word[0]));
+    size_t at = letters.find(AsciiUpper(word[0]));
     if (at != std::string_view::npos) bits |= static_cast<uint8_t>(1u << at);
   }
 }
@@ -48,7 +47,7 @@ bool ReadHdrFlag(const CtlReader& r, int pos, size_t index, uint8_t bits, uint8_
     case YesNo::kNo: return true;
     case YesNo::kOther: break;
   }
-  if (add_bits != 0 && WordIs(word, "Add")) {
+  if (add_bits != 0 && EqualsIgnoringCase(word, "Add")) {
     def.hdr_flags |= add_bits;
     return true;
   }

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "base/ascii.h"
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+namespace {
 
 // Parent directory of a normalised path: "/a" for "/a/b", "/" for "/a", "" for "a".
 std::string ParentOf(const std::string& path) {
@@ -93,7 +87,7 @@ std::string FakePlatform::Normalise(std::string_view path) {
   return out;
 }
 
-std::string FakePlatform::Key(std::string_view path) { return Lower(Normalise(path)); }
+std::string FakePlatform::Key(std::string_view path) { return AsciiLowered(Normalise(path)); }
 
 void FakePlatform::AddFile(std::string_view path, std::string_view content,
                            std::optional<DosDateTime> time, uint8_t attributes) {
@@ -259,7 +253,7 @@ std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_vie
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string fa = Lower(a.name), fb = Lower(b.name);
+    std::string fa = AsciiLowered(a.name), fb = AsciiLowered(b.name);
     if (fa != fb) return fa < fb;
     return a.name < b.name;
   });
