@@ -37,15 +37,6 @@ void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_cou
   AppendLe32(out, area.stat_offline);
 }
 
-void PutLe16(char* at, uint16_t v) {
-  at[0] = static_cast<char>(v & 0xFF);
-  at[1] = static_cast<char>(v >> 8);
-}
-
-void PutLe32(char* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // Built in one block and appended at once: a million records make the
 // byte-by-byte appends show.
 void AppendRecordEntry(std::string& out, const FileRecord& record) {

@@ -4,15 +4,6 @@
 
 #include "base/text_util.h"
 
-std::string Le16Bytes(uint16_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::string Le32Bytes(uint32_t value) {
-  return Le16Bytes(static_cast<uint16_t>(value & 0xFFFF)) +
-         Le16Bytes(static_cast<uint16_t>(value >> 16));
-}
-
 std::string RarExtTimeMtimeOnly() {
   // Flags: mtime present (0x8000) with 1 extra byte (0x1000).
   return Le16Bytes(0x9000) + std::string(1, '\x5A');
