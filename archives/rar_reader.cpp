@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "archives/crc32.h"
 #include "archives/rar_messages.h"
 #include "base/little_endian.h"
 #include "base/log.h"

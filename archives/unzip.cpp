@@ -54,16 +54,6 @@ bool CrcSink::Accept(std::span<const uint8_t> bytes) {
   return true;
 }
 
-uint32_t ZipCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
-  uLong c = crc;
-  while (!bytes.empty()) {
-    size_t n = std::min<size_t>(bytes.size(), 1u << 30);
-    c = crc32(c, bytes.data(), static_cast<uInt>(n));
-    bytes = bytes.subspan(n);
-  }
-  return static_cast<uint32_t>(c);
-}
-
 static UnzipStatus FromSink(SinkStatus s) {
   if (s == SinkStatus::kLimit) return UnzipStatus::kOutputLimit;
   if (s == SinkStatus::kError) return UnzipStatus::kWriteError;

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "archives/crc32.h"
+
 enum class UnzipStatus {
   kOk,             // the member is complete
   kInputEnded,     // the compressed data ran out before the member was complete
@@ -76,9 +78,6 @@ class CrcSink : public OutputSink {
  private:
   uint32_t crc_ = 0xFFFFFFFF;
 };
-
-// The ZIP CRC-32 of a block, starting from crc (0 for a new one).
-uint32_t ZipCrc32(uint32_t crc, std::span<const uint8_t> bytes);
 
 // Implode options from general purpose bits 1 and 2.
 struct ExplodeFlags {

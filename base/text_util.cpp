@@ -1,7 +1,6 @@
 #include "base/text_util.h"
 
 #include <algorithm>
-#include <array>
 
 #include "base/ascii.h"
 
@@ -19,18 +18,6 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
   pos = dot == std::string_view::npos ? text.size() : dot + 1;
   return component;
 }
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
@@ -111,14 +98,4 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
 
 void StrUpper(std::string& text) {
   for (char& c : text) c = AsciiUpper(c);
-}
-
-void Crc32Update(uint8_t byte, uint32_t& crc) {
-  crc = (crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF];
-}
-
-uint32_t Crc32Block(uint32_t crc, const uint8_t* bytes, uint32_t count) {
-  count &= 0xFFFF;
-  for (uint32_t i = 0; i < count; ++i) Crc32Update(bytes[i], crc);
-  return crc;
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "archives/crc32.h"
 #include "archives/rar_reader.h"
 #include "base/little_endian.h"
-#include "base/text_util.h"
 
 namespace {
 

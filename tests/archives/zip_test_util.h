@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "archives/crc32.h"
 #include "base/little_endian.h"
 
 namespace zip_test {
@@ -30,8 +31,7 @@ inline std::string AsText(const std::vector<uint8_t>& bytes) {
 }
 
 inline uint32_t Crc(const std::string& s) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()),
-                                     static_cast<uInt>(s.size())));
+  return ZipCrc32(0, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
 }
 
 inline std::string RawDeflate(const std::string& s) {

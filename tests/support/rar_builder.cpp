@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/text_util.h"
+#include "archives/crc32.h"
 
 std::string RarExtTimeMtimeOnly() {
   // Flags: mtime present (0x8000) with 1 extra byte (0x1000).
