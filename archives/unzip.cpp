@@ -50,8 +50,8 @@ bool MemorySink::Accept(std::span<const uint8_t> bytes) {
 }
 
 bool CrcSink::Accept(std::span<const uint8_t> bytes) {
-  crc_ = ~ZipCrc32(~crc_, bytes);
-  return true;
+  crc_ = ZipCrc32(crc_, bytes);
+  return PassOn(bytes);
 }
 
 static UnzipStatus FromSink(SinkStatus s) {

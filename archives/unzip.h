@@ -66,17 +66,19 @@ class MemorySink : public OutputSink {
   std::vector<uint8_t> bytes_;
 };
 
-// Keeps only the count and the CRC-32 (for checking members of any size).
+// Keeps the count and the CRC-32 of what it takes (for checking members of
+// any size); a sink that also keeps the bytes passes them on in PassOn.
 class CrcSink : public OutputSink {
  public:
   using OutputSink::OutputSink;
-  uint32_t crc32() const { return ~crc_; }
+  uint32_t crc32() const { return crc_; }
 
  protected:
-  bool Accept(std::span<const uint8_t> bytes) override;
+  bool Accept(std::span<const uint8_t> bytes) final;
+  [[nodiscard]] virtual bool PassOn(std::span<const uint8_t>) { return true; }
 
  private:
-  uint32_t crc_ = 0xFFFFFFFF;
+  uint32_t crc_ = 0;
 };
 
 // Implode options from general purpose bits 1 and 2.

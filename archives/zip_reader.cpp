@@ -24,34 +24,19 @@ const char* MethodWord(uint16_t method) {
   }
 }
 
-// Writes through an OutputFile; bytes past the limit are refused.
-class FileSink : public OutputSink {
+// Writes through an OutputFile, counting the CRC of what it writes; bytes
+// past the limit are refused.
+class CheckedFileSink : public CrcSink {
  public:
-  FileSink(OutputFile& file, uint64_t limit) : OutputSink(limit), file_(file) {}
+  CheckedFileSink(OutputFile& file, uint64_t limit) : CrcSink(limit), file_(file) {}
 
  protected:
-  bool Accept(std::span<const uint8_t> bytes) override {
+  bool PassOn(std::span<const uint8_t> bytes) override {
     return file_.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
  private:
   OutputFile& file_;
-};
-
-// Also counts the CRC of what it passes on.
-class CheckedFileSink : public FileSink {
- public:
-  using FileSink::FileSink;
-  uint32_t crc32() const { return crc_; }
-
- protected:
-  bool Accept(std::span<const uint8_t> bytes) override {
-    crc_ = ZipCrc32(crc_, bytes);
-    return FileSink::Accept(bytes);
-  }
-
- private:
-  uint32_t crc_ = 0;
 };
 
 class Extractor {
