@@ -54,11 +54,7 @@ bool CrcSink::Accept(std::span<const uint8_t> bytes) {
   return PassOn(bytes);
 }
 
-static UnzipStatus FromSink(SinkStatus s) {
-  if (s == SinkStatus::kLimit) return UnzipStatus::kOutputLimit;
-  if (s == SinkStatus::kError) return UnzipStatus::kWriteError;
-  return UnzipStatus::kOk;
-}
+using unzip_detail::FromSink;
 
 UnzipStatus Store(std::span<const uint8_t> in, OutputSink& out) {
   while (!in.empty()) {
