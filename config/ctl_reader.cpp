@@ -61,9 +61,30 @@ void ReportNoHandler(const CtlReader& r, size_t index) {
   ConsolePrint(kNoHandler, static_cast<int>(index), r.word.c_str(), r.line_number);
 }
 
-bool CheckEndWord(const CtlReader& r, int pos, std::string_view what, const char* message) {
-  if (EqualsIgnoringCase(ReadWord(r, pos), what)) return true;
-  ConsolePrint(message, r.line_number);
-  return false;
+bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
+               std::string_view end_word, const char* end_message,
+               const std::function<bool(size_t index, int pos)>& handle) {
+  const size_t end = keywords.size() - 2;
+  const size_t sentinel = keywords.size() - 1;
+  bool ok = true;
+  int pos = 0;
+  while (NextCtlLine(r, pos)) {
+    const size_t index = LookupKeyword(keywords, r.word);
+    if (index == end) {
+      if (EqualsIgnoringCase(ReadWord(r, pos), end_word)) return ok;
+      ConsolePrint(end_message, r.line_number);
+      return false;
+    }
+    if (index == sentinel) {
+      ReportNoHandler(r, index);
+      ok = false;
+    } else if (index == keywords.size()) {
+      ReportWrongToken(r);
+      ok = false;
+    } else if (!handle(index, pos)) {
+      ok = false;
+    }
+  }
+  return ok;
 }
 

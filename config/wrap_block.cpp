@@ -64,10 +64,7 @@ void ReadDefinitionMasks(CtlReader& r, int pos, std::vector<std::string>& masks)
 }
 
 bool ReadWrapBlock(CtlReader& r, WrapDef& def) {
-  bool ok = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = LookupKeyword(kWrapKeywords, r.word);
+  return ReadBlock(r, kWrapKeywords, "WRAP", kEndWrapExpected, [&](size_t index, int pos) {
     switch (index) {
       case kCheck:
         def.check_mode |= ReadLetterBits(r, pos, "AN");
@@ -84,55 +81,24 @@ bool ReadWrapBlock(CtlReader& r, WrapDef& def) {
       case kWrapLen:
         def.wrap_len = static_cast<uint16_t>(ParseDecimal(ReadWord(r, pos)));
         break;
-      case kWrapEnd:
-        if (!CheckEndWord(r, pos, "WRAP", kEndWrapExpected)) ok = false;
-        return ok;
-      case kWrapDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
-      default:
-        ReportWrongToken(r);
-        ok = false;
-        break;
     }
-  }
-  return ok;
+    return true;
+  });
 }
 
 bool ReadAutoUueBlock(CtlReader& r, AutoUueDef& def) {
-  bool ok = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = LookupKeyword(kAutoUueKeywords, r.word);
+  return ReadBlock(r, kAutoUueKeywords, "AUTOUUE", kEndAutoUueExpected, [&](size_t index, int pos) {
     switch (index) {
       case kDesc: {
         MacroString line{ReadQuoted(r, pos), {}};
         (void)ParseMacroString(line, r.line_number);  // a bad macro only prints
         def.desc_lines.push_back(std::move(line));
-        break;
+        return true;
       }
-      case kAddDiz:
-        if (!ReadHdrFlag(r, pos, index, kHdrAddDiz, 0, def)) ok = false;
-        break;
-      case kAddHdr:
-        if (!ReadHdrFlag(r, pos, index, kHdrAddHdr, 0, def)) ok = false;
-        break;
-      case kDelHdr:
-        if (!ReadHdrFlag(r, pos, index, kHdrDelHdr, kHdrDelHdr | kHdrDelAdd, def)) ok = false;
-        break;
-      case kUueEnd:
-        if (!CheckEndWord(r, pos, "AUTOUUE", kEndAutoUueExpected)) ok = false;
-        return ok;
-      case kUueDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
-      default:
-        ReportWrongToken(r);
-        ok = false;
-        break;
+      case kAddDiz: return ReadHdrFlag(r, pos, index, kHdrAddDiz, 0, def);
+      case kAddHdr: return ReadHdrFlag(r, pos, index, kHdrAddHdr, 0, def);
+      case kDelHdr: return ReadHdrFlag(r, pos, index, kHdrDelHdr, kHdrDelHdr | kHdrDelAdd, def);
     }
-  }
-  return ok;
+    return true;
+  });
 }
