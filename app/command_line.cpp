@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace {
 
 enum class Word {
@@ -15,19 +17,9 @@ constexpr std::array<std::string_view, 14> kWords = {
     "-rofl",    "-nolst", "-nocmt", "-quick",  "-diz",   "-s",     "-std",
 };
 
-bool EqualsFolded(std::string_view arg, std::string_view word) {
-  if (arg.size() != word.size()) return false;
-  for (size_t i = 0; i < arg.size(); ++i) {
-    char c = arg[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
 Word Classify(std::string_view arg) {
   for (size_t i = 0; i < kWords.size(); ++i) {
-    if (EqualsFolded(arg, kWords[i])) return static_cast<Word>(i);
+    if (EqualsIgnoringCase(arg, kWords[i])) return static_cast<Word>(i);
   }
   return Word::kOperand;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "archives/crc32.h"
 #include "archives/rar_messages.h"
+#include "base/little_endian.h"
 #include "base/log.h"
 #include "base/text_util.h"
 
@@ -19,15 +21,6 @@ constexpr size_t kFileLargeEnd = 40;
 constexpr size_t kHeaderMax = 0xFFFF;  // HEAD_SIZE is a u16
 
 using HeaderBuffer = std::array<uint8_t, kHeaderMax>;
-
-uint16_t Le16(std::span<const uint8_t> h, size_t at) {
-  return static_cast<uint16_t>(h[at] | h[at + 1] << 8);
-}
-
-uint32_t Le32(std::span<const uint8_t> h, size_t at) {
-  return static_cast<uint32_t>(h[at]) | static_cast<uint32_t>(h[at + 1]) << 8 |
-         static_cast<uint32_t>(h[at + 2]) << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
-}
 
 // Low 16 bits of the CRC-32 of the header bytes after HEAD_CRC, up to end.
 uint16_t HeaderCrc(std::span<const uint8_t> h, size_t end) {

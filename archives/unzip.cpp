@@ -50,25 +50,11 @@ bool MemorySink::Accept(std::span<const uint8_t> bytes) {
 }
 
 bool CrcSink::Accept(std::span<const uint8_t> bytes) {
-  crc_ = ~ZipCrc32(~crc_, bytes);
-  return true;
+  crc_ = ZipCrc32(crc_, bytes);
+  return PassOn(bytes);
 }
 
-uint32_t ZipCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
-  uLong c = crc;
-  while (!bytes.empty()) {
-    size_t n = std::min<size_t>(bytes.size(), 1u << 30);
-    c = crc32(c, bytes.data(), static_cast<uInt>(n));
-    bytes = bytes.subspan(n);
-  }
-  return static_cast<uint32_t>(c);
-}
-
-static UnzipStatus FromSink(SinkStatus s) {
-  if (s == SinkStatus::kLimit) return UnzipStatus::kOutputLimit;
-  if (s == SinkStatus::kError) return UnzipStatus::kWriteError;
-  return UnzipStatus::kOk;
-}
+using unzip_detail::FromSink;
 
 UnzipStatus Store(std::span<const uint8_t> in, OutputSink& out) {
   while (!in.empty()) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "archives/crc32.h"
+
 enum class UnzipStatus {
   kOk,             // the member is complete
   kInputEnded,     // the compressed data ran out before the member was complete
@@ -64,21 +66,20 @@ class MemorySink : public OutputSink {
   std::vector<uint8_t> bytes_;
 };
 
-// Keeps only the count and the CRC-32 (for checking members of any size).
+// Keeps the count and the CRC-32 of what it takes (for checking members of
+// any size); a sink that also keeps the bytes passes them on in PassOn.
 class CrcSink : public OutputSink {
  public:
   using OutputSink::OutputSink;
-  uint32_t crc32() const { return ~crc_; }
+  uint32_t crc32() const { return crc_; }
 
  protected:
-  bool Accept(std::span<const uint8_t> bytes) override;
+  bool Accept(std::span<const uint8_t> bytes) final;
+  [[nodiscard]] virtual bool PassOn(std::span<const uint8_t>) { return true; }
 
  private:
-  uint32_t crc_ = 0xFFFFFFFF;
+  uint32_t crc_ = 0;
 };
-
-// The ZIP CRC-32 of a block, starting from crc (0 for a new one).
-uint32_t ZipCrc32(uint32_t crc, std::span<const uint8_t> bytes);
 
 // Implode options from general purpose bits 1 and 2.
 struct ExplodeFlags {

@@ -12,6 +12,13 @@
 
 namespace unzip_detail {
 
+// A sink's refusal as the decompressor's status.
+inline UnzipStatus FromSink(SinkStatus s) {
+  if (s == SinkStatus::kLimit) return UnzipStatus::kOutputLimit;
+  if (s == SinkStatus::kError) return UnzipStatus::kWriteError;
+  return UnzipStatus::kOk;
+}
+
 // Bits are taken from the least significant end of each byte, in order.
 // Past the end of the input the reader yields zeros and sets dry(), which
 // stays set.
@@ -93,12 +100,7 @@ class Window {
   // Sends the rest; the status of the sink as a decompressor status.
   UnzipStatus Finish() {
     Flush();
-    return SinkFailure();
-  }
-  UnzipStatus SinkFailure() const {
-    if (sink_ == SinkStatus::kLimit) return UnzipStatus::kOutputLimit;
-    if (sink_ == SinkStatus::kError) return UnzipStatus::kWriteError;
-    return UnzipStatus::kOk;
+    return FromSink(sink_);
   }
 
  private:

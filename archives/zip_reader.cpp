@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "archives/zip_messages.h"
+#include "base/ascii.h"
 #include "base/log.h"
 #include "base/memory_tally.h"
 
@@ -23,21 +24,14 @@ const char* MethodWord(uint16_t method) {
   }
 }
 
-std::string Upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-// Writes through an OutputFile; bytes past the limit are refused.
-class FileSink : public OutputSink {
+// Writes through an OutputFile, counting the CRC of what it writes; bytes
+// past the limit are refused.
+class CheckedFileSink : public CrcSink {
  public:
-  FileSink(OutputFile& file, uint64_t limit) : OutputSink(limit), file_(file) {}
+  CheckedFileSink(OutputFile& file, uint64_t limit) : CrcSink(limit), file_(file) {}
 
  protected:
-  bool Accept(std::span<const uint8_t> bytes) override {
+  bool PassOn(std::span<const uint8_t> bytes) override {
     return file_.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
@@ -45,26 +39,10 @@ class FileSink : public OutputSink {
   OutputFile& file_;
 };
 
-// Also counts the CRC of what it passes on.
-class CheckedFileSink : public FileSink {
- public:
-  using FileSink::FileSink;
-  uint32_t crc32() const { return crc_; }
-
- protected:
-  bool Accept(std::span<const uint8_t> bytes) override {
-    crc_ = ZipCrc32(crc_, bytes);
-    return FileSink::Accept(bytes);
-  }
-
- private:
-  uint32_t crc_ = 0;
-};
-
 class Extractor {
  public:
   Extractor(FileSystem& files, std::string_view tmp_dir, StatusScreen& screen)
-      : files_(files), out_dir_(WithTrailingSeparator(Upper(tmp_dir))), screen_(screen) {}
+      : files_(files), out_dir_(WithTrailingSeparator(AsciiUppered(tmp_dir))), screen_(screen) {}
 
   ZipVisit Visit(const ZipMember& m, ByteSource& src) {
     ZipMemberName name = ConvertMemberName(m.name);
@@ -129,7 +107,7 @@ StatusScreen& NoScreen() {
 
 ZipMemberName ConvertMemberName(std::string_view stored) {
   ZipMemberName n;
-  n.full = Upper(stored);
+  n.full = AsciiUppered(stored);
   for (char& c : n.full) {
     if (c == '/') c = '\\';
   }
@@ -145,7 +123,7 @@ bool IsDescriptionMember(const ZipMemberName& name) { return name.base == kZipDe
 ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
                                     std::string_view archive_path, std::string_view tmp_dir,
                                     StatusScreen& screen) {
-  std::string archive = Upper(archive_path);
+  std::string archive = AsciiUppered(archive_path);
   lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
   Extractor extractor(files, tmp_dir, screen);
   ZipWalkEnd end = WalkZip(src, [&](const ZipMember& m, ByteSource& s) {

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/little_endian.h"
+
 namespace {
 
 constexpr size_t kLocalFixed = 26;

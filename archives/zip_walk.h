@@ -52,12 +52,3 @@ using ZipVisitor = std::function<ZipVisit(const ZipMember& member, ByteSource& s
 // error.
 std::optional<std::vector<uint8_t>> ReadMemberData(ByteSource& src, const ZipMember& member,
                                                    uint64_t max);
-
-// Little-endian fields of a header held in bytes.
-inline uint16_t Le16(std::span<const uint8_t> h, size_t at) {
-  return static_cast<uint16_t>(h[at] | h[at + 1] << 8);
-}
-inline uint32_t Le32(std::span<const uint8_t> h, size_t at) {
-  return static_cast<uint32_t>(h[at]) | static_cast<uint32_t>(h[at + 1]) << 8 |
-         static_cast<uint32_t>(h[at + 2]) << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
-}

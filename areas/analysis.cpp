@@ -8,6 +8,7 @@
 #include "areas/analysis_messages.h"
 #include "areas/files_bbs.h"
 #include "areas/sort_records.h"
+#include "base/ascii.h"
 #include "base/calendar.h"
 #include "base/lex.h"
 #include "base/log.h"
@@ -17,14 +18,6 @@ namespace {
 
 // DOS names: longer ones are logged and left out.
 constexpr size_t kMaxDosName = 12;
-
-std::string FoldedKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return key;
-}
 
 bool MasksMatch(const std::vector<std::string>& masks, const FileArea& area) {
   for (const std::string& mask : masks) {
@@ -111,18 +104,8 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
   }
   // Compared in place: a thousand areas make a million comparisons.
   const std::string_view key = area.download_path;
-  auto same_path = [key](std::string_view other) {
-    if (other.size() != key.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i) {
-      char a = key[i], b = other[i];
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-      if (a != b) return false;
-    }
-    return true;
-  };
   for (StoredArea& stored : *ctx.database) {
-    if (!same_path(stored.download_path)) continue;
+    if (!EqualsIgnoringCase(stored.download_path, key)) continue;
     if (stored.dir_signature == area.dir_signature && stored.list_size == area.list_size &&
         stored.list_date == area.list_date && stored.list_time == area.list_time) {
       return &stored;
@@ -229,14 +212,14 @@ void PairListed(FileRecords& listed_records, FileRecords& found) {
   std::vector<Named> by_name;
   by_name.reserve(found.size());
   for (auto it = found.begin(); it != found.end(); ++it) {
-    by_name.push_back({FoldedKey(it->name.view()), it});
+    by_name.push_back({AsciiLowered(it->name.view()), it});
   }
   std::stable_sort(by_name.begin(), by_name.end(),
                    [](const Named& a, const Named& b) { return a.key < b.key; });
   size_t unpaired = by_name.size();
   for (FileRecord& listed : listed_records) {
     if (IsCommentBlock(listed) || unpaired == 0) continue;
-    const std::string key = FoldedKey(listed.name.view());
+    const std::string key = AsciiLowered(listed.name.view());
     auto at = std::lower_bound(by_name.begin(), by_name.end(), key,
                                [](const Named& n, const std::string& k) { return n.key < k; });
     for (; at != by_name.end() && at->key == key; ++at) {

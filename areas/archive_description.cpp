@@ -9,16 +9,11 @@
 #include "archives/zip_reader.h"
 #include "areas/archive_description_messages.h"
 #include "areas/description.h"
+#include "base/ascii.h"
 #include "base/log.h"
 #include "base/text_util.h"
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool MatchesAnyMask(const std::vector<std::string>& masks, std::string_view name) {
   return std::any_of(masks.begin(), masks.end(),

@@ -5,17 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/lex.h"
 #include "base/text_file.h"
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 bool IsKilled(std::string_view line, const std::vector<std::string>& desc_kill) {
   return std::any_of(desc_kill.begin(), desc_kill.end(),

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "areas/database_messages.h"
+#include "base/ascii.h"
 #include "base/database_bytes.h"
 #include "base/log.h"
 #include "base/safe_file.h"
@@ -34,15 +35,6 @@ void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_cou
   AppendLe32(out, area.stat_new_files);
   AppendLe32(out, area.stat_new_bytes);
   AppendLe32(out, area.stat_offline);
-}
-
-void PutLe16(char* at, uint16_t v) {
-  at[0] = static_cast<char>(v & 0xFF);
-  at[1] = static_cast<char>(v >> 8);
-}
-
-void PutLe32(char* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Built in one block and appended at once: a million records make the
@@ -109,15 +101,6 @@ FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
     }
   }
   return records;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Checks and counts the RECORD_COUNT record entries at IN, and clears

@@ -3,6 +3,7 @@
 
 #include "areas/files_bbs.h"
 #include "areas/files_bbs_messages.h"
+#include "base/ascii.h"
 #include "base/log.h"
 #include "base/text_util.h"
 
@@ -10,15 +11,6 @@ namespace {
 
 // A first word longer than this makes the line a comment line.
 constexpr size_t kMaxFileWord = 13;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsKilled(const Config& config, std::string_view text) {
   for (const std::string& kill : config.desc_kill) {

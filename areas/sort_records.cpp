@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr unsigned char FoldByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
-}
-
 // Counts over 0..size-1 with prefix sums and k-th lookups.
 class Fenwick {
  public:
@@ -99,24 +94,13 @@ void PlaceGroup(std::span<const uint32_t> smaller_before, uint32_t smaller_total
 
 }  // namespace
 
-int CompareFolded(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char x = FoldByte(a[i]);
-    const unsigned char y = FoldByte(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 std::vector<uint32_t> ExchangeSortOrder(std::span<const std::string_view> keys) {
   const size_t n = keys.size();
   std::vector<std::string> folded(n);
   for (size_t i = 0; i < n; ++i) {
     folded[i].resize(keys[i].size());
     std::transform(keys[i].begin(), keys[i].end(), folded[i].begin(),
-                   [](char c) { return static_cast<char>(FoldByte(c)); });
+                   [](char c) { return AsciiLower(c); });
   }
   // std::string compares as unsigned bytes, shorter prefix first.
   std::vector<uint32_t> by_key(n);

@@ -6,10 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "model/file_record.h"
-
-// Like strcmp on the bytes with A-Z folded to lower case: <0, 0 or >0.
-int CompareFolded(std::string_view a, std::string_view b);
 
 // The order this exchange sort leaves the keys in, in O(n log n):
 //   for a in 0..n-1: for b in a+1..n-1: if key[a] > key[b]: swap(a, b)

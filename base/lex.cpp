@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex_messages.h"
 
@@ -16,8 +17,6 @@ size_t Clamp(std::string_view line, int pos) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Text after a NUL byte is not part of the line.
 void CutAtNul(std::string& text) {
@@ -127,12 +126,7 @@ int ReadBraces(std::string_view line, std::string& name, int pos, int line_numbe
 
 size_t LookupKeyword(std::span<const std::string_view> table, std::string_view word) {
   for (size_t i = 0; i < table.size(); ++i) {
-    std::string_view entry = table[i];
-    if (entry.size() == word.size() &&
-        std::equal(entry.begin(), entry.end(), word.begin(),
-                   [](char a, char b) { return AsciiLower(a) == AsciiLower(b); })) {
-      return i;
-    }
+    if (EqualsIgnoringCase(table[i], word)) return i;
   }
   return table.size();
 }

@@ -164,7 +164,7 @@ class ShellContext {
 
 const std::span<const std::string_view> kKorvexMacroTable(kKorvexMacroNames);
 
-bool ParseMacroString(MacroString& ms, int line_number, std::span<const std::string_view> table) {
+bool ParseMacroString(MacroString& ms, int line_number, const MacroRules& rules) {
   const std::string& text = ms.text;
   ms.nodes.clear();
   bool ok = true;
@@ -177,20 +177,26 @@ bool ParseMacroString(MacroString& ms, int line_number, std::span<const std::str
     if (pos >= text.size()) break;
     pos += 2;
     std::string name;
-    while (pos < text.size() && text[pos] != ')' && name.size() < kMacroNameLimit) {
+    while (pos < text.size() && text[pos] != ')' && name.size() < rules.name_limit) {
       name += text[pos++];
     }
-    // Normally the ')'; after an over-long name, its 26th character.
+    // Normally the ')'; after an over-long name, the character that follows it.
     if (pos < text.size()) ++pos;
-    size_t code = name.size() >= kMacroNameLimit ? table.size() : LookupKeyword(table, name);
-    if (code >= table.size()) {
-      ConsolePrint(kWrongMacro, name.c_str(), line_number, static_cast<int>(start));
+    const size_t index = name.size() >= rules.name_limit ? rules.names.size()
+                                                          : LookupKeyword(rules.names, name);
+    if (index >= rules.names.size()) {
+      ConsolePrint(rules.wrong_macro, name.c_str(), line_number, static_cast<int>(start));
       ok = false;
     } else {
-      ms.nodes.back().macro = static_cast<int32_t>(code);
+      const bool by_index = rules.codes.empty();
+      ms.nodes.back().macro = by_index ? static_cast<int32_t>(index) : rules.codes[index];
     }
   }
   return ok;
+}
+
+bool ParseMacroString(MacroString& ms, int line_number, std::span<const std::string_view> table) {
+  return ParseMacroString(ms, line_number, {table, {}, kMacroNameLimit, kWrongMacro});
 }
 
 std::string ExpandMacroString(const MacroString* ms, const MacroValues& values,

@@ -39,8 +39,24 @@ struct MacroString {
   std::vector<MacroNode> nodes;
 };
 
-// Builds nodes from text. Prints ":error, wrong $(%s) macro in line %d,col %d"
-// for each unknown or over-long name and returns false if there was one.
+// How one program's texts name their macros.
+struct MacroRules {
+  std::span<const std::string_view> names;  // compared ignoring ASCII case
+  std::span<const int32_t> codes;           // the code of each name; empty: its index
+  // A name this long is refused: it is cut there and the character after it
+  // is stepped over.
+  size_t name_limit;
+  const char* wrong_macro;  // printed with the name, the line and the column
+};
+
+// Builds nodes from text: literal runs, each followed by at most one
+// $(NAME) (a name without its ')' runs to the end of the text). Prints
+// wrong_macro for each unknown or over-long name and returns false if there
+// was one.
+[[nodiscard]] bool ParseMacroString(MacroString& ms, int line_number, const MacroRules& rules);
+
+// korvex's rules over the given names: names of 25 characters or more are
+// refused, with ":error, wrong $(%s) macro in line %d,col %d".
 [[nodiscard]] bool ParseMacroString(MacroString& ms, int line_number,
                                     std::span<const std::string_view> table = kKorvexMacroTable);
 

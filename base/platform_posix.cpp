@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/platform_posix_util.h"
 #include "base/safe_file.h"
 

@@ -4,20 +4,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/ascii.h"
 #include "base/board_path.h"
 #include "base/platform_posix_util.h"
 
 namespace {
 
 constexpr std::chrono::seconds kListedNamesLife{1};
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool Exists(const std::string& host_path) {
   struct stat st;
@@ -106,7 +99,7 @@ std::optional<std::string> HostPaths::FindCaseVariant(const std::string& dir,
   if (!ListedNamesHold(dir, stamp) && !ListNames(dir)) return std::nullopt;
   const std::string* best = nullptr;
   for (const std::string& candidate : listed_.names) {
-    if (EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) best = &candidate;
+    if (EqualsIgnoringCase(candidate, name) && (!best || candidate < *best)) best = &candidate;
   }
   if (!best) return std::nullopt;
   return *best;

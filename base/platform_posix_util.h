@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 
-inline char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+#include "base/ascii.h"
 
 // Writes all of DATA, going on after a signal interrupts.
 inline bool WriteAll(int fd, const char* data, size_t size) {

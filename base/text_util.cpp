@@ -1,16 +1,13 @@
 #include "base/text_util.h"
 
 #include <algorithm>
-#include <array>
+
+#include "base/ascii.h"
 
 namespace {
 
 // The literal run after a '*' in a mask component.
 constexpr size_t kMaxStarRun = 39;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(char a, char b) { return AsciiLower(a) == AsciiLower(b); }
 
 // The component starting at pos, cut to max characters as the fixed
 // component buffer holds them; pos moves past the component and its '.'.
@@ -21,18 +18,6 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
   pos = dot == std::string_view::npos ? text.size() : dot + 1;
   return component;
 }
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
@@ -74,7 +59,7 @@ bool xcmp(std::string_view pattern, std::string_view name) {
       if (!found) return false;
       n += *found + run.size();
     } else {
-      if (!EqualNoCase(c, name[n])) return false;
+      if (!CharEqualsIgnoringCase(c, name[n])) return false;
       ++p;
       ++n;
     }
@@ -84,7 +69,7 @@ bool xcmp(std::string_view pattern, std::string_view name) {
 }
 
 std::optional<size_t> sstr(std::string_view text, std::string_view sub) {
-  auto it = std::search(text.begin(), text.end(), sub.begin(), sub.end(), EqualNoCase);
+  auto it = std::search(text.begin(), text.end(), sub.begin(), sub.end(), CharEqualsIgnoringCase);
   if (it == text.end() && !sub.empty()) return std::nullopt;
   return static_cast<size_t>(it - text.begin());
 }
@@ -112,17 +97,5 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
 }
 
 void StrUpper(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
-
-void Crc32Update(uint8_t byte, uint32_t& crc) {
-  crc = (crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF];
-}
-
-uint32_t Crc32Block(uint32_t crc, const uint8_t* bytes, uint32_t count) {
-  count &= 0xFFFF;
-  for (uint32_t i = 0; i < count; ++i) Crc32Update(bytes[i], crc);
-  return crc;
+  for (char& c : text) c = AsciiUpper(c);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Name masks, searching, number formatting, CRC-32.
+// Name masks, searching, number formatting.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +29,3 @@ size_t spos(std::string_view text, std::string_view sub);
 // not fit.
 size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value);
 void StrUpper(std::string& text);
-
-// Reflected CRC-32 (0xEDB88320) steps; neither inverts the value.
-void Crc32Update(uint8_t byte, uint32_t& crc);
-// Only the low 16 bits of the count are used.
-uint32_t Crc32Block(uint32_t crc, const uint8_t* bytes, uint32_t count);

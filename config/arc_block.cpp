@@ -1,44 +1,35 @@
 #include "config/arc_block.h"
 
+#include <iterator>
 #include <span>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
 
 namespace {
 
-enum class ArcAction { kNoDesc, kIdent, kExtract, kAdd, kEnd, kDummy };
+enum class ArcAction { kNoDesc, kIdent, kExtract, kAdd };
 
-struct ArcKeyword {
-  std::string_view name;
-  ArcAction action;
-};
-
-constexpr ArcKeyword kRarKeywords[] = {
-    {"NO_DESC", ArcAction::kNoDesc}, {"EXTRACT", ArcAction::kExtract},
-    {"ADD", ArcAction::kAdd},        {"END", ArcAction::kEnd},
-    {"D_U_M_M_Y", ArcAction::kDummy},
-};
-constexpr ArcKeyword kZipKeywords[] = {
-    {"NO_DESC", ArcAction::kNoDesc},
-    {"ADD", ArcAction::kAdd},
-    {"END", ArcAction::kEnd},
-    {"D_U_M_M_Y", ArcAction::kDummy},
-};
-constexpr ArcKeyword kExternalKeywords[] = {
-    {"NO_DESC", ArcAction::kNoDesc}, {"IDENT", ArcAction::kIdent},
-    {"EXTRACT", ArcAction::kExtract}, {"END", ArcAction::kEnd},
-    {"D_U_M_M_Y", ArcAction::kDummy},
+// The names of each kind of block, ending with END and the sentinel, and
+// what each name before END does.
+struct ArcKeywords {
+  std::span<const std::string_view> names;
+  std::span<const ArcAction> actions;
 };
 
-size_t Lookup(std::span<const ArcKeyword> table, std::string_view word) {
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (WordIs(word, table[i].name)) return i;
-  }
-  return table.size();
-}
+constexpr std::string_view kRarNames[] = {"NO_DESC", "EXTRACT", "ADD", "END", "D_U_M_M_Y"};
+constexpr ArcAction kRarActions[] = {ArcAction::kNoDesc, ArcAction::kExtract, ArcAction::kAdd};
+constexpr std::string_view kZipNames[] = {"NO_DESC", "ADD", "END", "D_U_M_M_Y"};
+constexpr ArcAction kZipActions[] = {ArcAction::kNoDesc, ArcAction::kAdd};
+constexpr std::string_view kExternalNames[] = {"NO_DESC", "IDENT", "EXTRACT", "END", "D_U_M_M_Y"};
+constexpr ArcAction kExternalActions[] = {ArcAction::kNoDesc, ArcAction::kIdent,
+                                          ArcAction::kExtract};
+static_assert(std::size(kRarNames) == std::size(kRarActions) + 2);
+static_assert(std::size(kZipNames) == std::size(kZipActions) + 2);
+static_assert(std::size(kExternalNames) == std::size(kExternalActions) + 2);
 
 MacroString ReadCommand(CtlReader& r, int pos) {
   MacroString ms{ReadQuoted(r, pos), {}};
@@ -49,8 +40,7 @@ MacroString ReadCommand(CtlReader& r, int pos) {
 // One hexadecimal digit at column `at`; anything else is reported and
 // counts as 0.
 uint8_t HexDigit(const CtlReader& r, size_t at) {
-  char c = r.line[at];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char c = AsciiUpper(r.line[at]);
   if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
   if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
   ConsolePrint(kIdentNoHex, r.line_number, static_cast<int>(at));
@@ -76,18 +66,10 @@ void ReadIdent(const CtlReader& r, int pos, ArcDef& def) {
   }
 }
 
-bool ReadArcBlock(CtlReader& r, ArcDef& def, std::span<const ArcKeyword> table) {
-  bool ok = true;
+bool ReadArcBlock(CtlReader& r, ArcDef& def, ArcKeywords keywords) {
   bool first_no_desc = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = Lookup(table, r.word);
-    if (index == table.size()) {
-      ReportWrongToken(r);
-      ok = false;
-      continue;
-    }
-    switch (table[index].action) {
+  return ReadBlock(r, keywords.names, "ARC", kEndArcExpected, [&](size_t index, int pos) {
+    switch (keywords.actions[index]) {
       case ArcAction::kNoDesc: {
         MacroString line = ReadCommand(r, pos);
         if (first_no_desc) {
@@ -107,22 +89,19 @@ bool ReadArcBlock(CtlReader& r, ArcDef& def, std::span<const ArcKeyword> table) 
       case ArcAction::kAdd:
         def.add = ReadCommand(r, pos);
         break;
-      case ArcAction::kEnd:
-        if (!CheckEndWord(r, pos, "ARC", kEndArcExpected)) ok = false;
-        return ok;
-      case ArcAction::kDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
     }
-  }
-  return ok;
+    return true;
+  });
 }
 
 }  // namespace
 
-bool ReadRarBlock(CtlReader& r, ArcDef& def) { return ReadArcBlock(r, def, kRarKeywords); }
-bool ReadZipBlock(CtlReader& r, ArcDef& def) { return ReadArcBlock(r, def, kZipKeywords); }
+bool ReadRarBlock(CtlReader& r, ArcDef& def) {
+  return ReadArcBlock(r, def, {kRarNames, kRarActions});
+}
+bool ReadZipBlock(CtlReader& r, ArcDef& def) {
+  return ReadArcBlock(r, def, {kZipNames, kZipActions});
+}
 bool ReadExternalBlock(CtlReader& r, ArcDef& def) {
-  return ReadArcBlock(r, def, kExternalKeywords);
+  return ReadArcBlock(r, def, {kExternalNames, kExternalActions});
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "base/text_file.h"
@@ -230,8 +231,7 @@ void ConfigLoader::ReadTmpDir(int pos) {
   c_.tmp_dir = ReadQuoted(r_, pos);
   const std::string& value = c_.tmp_dir;
   if (value.size() >= 2 && value[1] == ':') {
-    char letter = value[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    char letter = AsciiUpper(value[0]);
     c_.tmp_drive = static_cast<unsigned char>(letter) - 64;
     if (c_.tmp_drive == start_drive_) c_.tmp_drive = 0;
     c_.tmp_path = value.substr(2);

@@ -1,19 +1,9 @@
 #include "config/ctl_reader.h"
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
-
-bool WordIs(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool NextCtlLine(CtlReader& r, int& pos) {
   while (WGets(r.line, r.file)) {
@@ -58,8 +48,8 @@ int64_t ParseDecimal(std::string_view text) {
 }
 
 YesNo ParseYesNo(std::string_view word) {
-  if (WordIs(word, "Yes")) return YesNo::kYes;
-  if (WordIs(word, "No")) return YesNo::kNo;
+  if (EqualsIgnoringCase(word, "Yes")) return YesNo::kYes;
+  if (EqualsIgnoringCase(word, "No")) return YesNo::kNo;
   return YesNo::kOther;
 }
 
@@ -71,9 +61,30 @@ void ReportNoHandler(const CtlReader& r, size_t index) {
   ConsolePrint(kNoHandler, static_cast<int>(index), r.word.c_str(), r.line_number);
 }
 
-bool CheckEndWord(const CtlReader& r, int pos, std::string_view what, const char* message) {
-  if (WordIs(ReadWord(r, pos), what)) return true;
-  ConsolePrint(message, r.line_number);
-  return false;
+bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
+               std::string_view end_word, const char* end_message,
+               const std::function<bool(size_t index, int pos)>& handle) {
+  const size_t end = keywords.size() - 2;
+  const size_t sentinel = keywords.size() - 1;
+  bool ok = true;
+  int pos = 0;
+  while (NextCtlLine(r, pos)) {
+    const size_t index = LookupKeyword(keywords, r.word);
+    if (index == end) {
+      if (EqualsIgnoringCase(ReadWord(r, pos), end_word)) return ok;
+      ConsolePrint(end_message, r.line_number);
+      return false;
+    }
+    if (index == sentinel) {
+      ReportNoHandler(r, index);
+      ok = false;
+    } else if (index == keywords.size()) {
+      ReportWrongToken(r);
+      ok = false;
+    } else if (!handle(index, pos)) {
+      ok = false;
+    }
+  }
+  return ok;
 }
 

@@ -2,7 +2,10 @@
 // The line loop and argument forms shared by the krvx.ctl reader and its
 // block readers. One line counter serves the whole file.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,9 +36,6 @@ bool QuoteFollows(const CtlReader& r, int pos);
 // of the result are those of the written number.
 int64_t ParseDecimal(std::string_view text);
 
-// ASCII letters compare ignoring case.
-bool WordIs(std::string_view word, std::string_view what);
-
 enum class YesNo { kYes, kNo, kOther };
 YesNo ParseYesNo(std::string_view word);
 
@@ -43,7 +43,12 @@ YesNo ParseYesNo(std::string_view word);
 void ReportWrongToken(const CtlReader& r);
 // "No handler" for the sentinel at index.
 void ReportNoHandler(const CtlReader& r, size_t index);
-// The word after END must be `what` (ignoring case); otherwise prints
-// message with the line number and returns false.
-[[nodiscard]] bool CheckEndWord(const CtlReader& r, int pos, std::string_view what,
-                                const char* message);
+
+// Reads the lines of a block up to its END line or the end of the file. The
+// keywords end with "END" and the sentinel; handle(index, pos) takes every
+// other keyword and returns false after an error it reported. The word after
+// END must be end_word (else end_message is printed with the line number);
+// the sentinel and unknown words are reported. False after any error.
+[[nodiscard]] bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
+                             std::string_view end_word, const char* end_message,
+                             const std::function<bool(size_t index, int pos)>& handle);

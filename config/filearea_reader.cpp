@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/lex.h"
 #include "base/log.h"
 #include "base/text_file.h"
@@ -53,16 +54,6 @@ constexpr std::array<FlagWord, 3> kKorvexWords = {{
 }};
 
 constexpr std::string_view kKorvexMark = "%Korvex";
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsCommentStart(char c) { return c == ';' || c == '%' || c == '#'; }
 

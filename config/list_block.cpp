@@ -73,13 +73,10 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
   def.older = defaults.older;
   def.offline = defaults.offline;
 
-  bool ok = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = LookupKeyword(kListKeywords, r.word);
+  return ReadBlock(r, kListKeywords, "LIST", kEndListExpected, [&](size_t index, int pos) {
     if (std::string* field = QuotedField(def, index)) {
       *field = ReadQuoted(r, pos);
-      continue;
+      return true;
     }
     switch (index) {
       case kFileAge: {
@@ -107,18 +104,7 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
       case kNoCopyright:
         def.no_closing_banner = true;
         break;
-      case kEnd:
-        if (!CheckEndWord(r, pos, "LIST", kEndListExpected)) ok = false;
-        return ok;
-      case kDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
-      default:
-        ReportWrongToken(r);
-        ok = false;
-        break;
     }
-  }
-  return ok;
+    return true;
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
@@ -18,8 +19,6 @@ constexpr std::array<std::string_view, 6> kAutoUueKeywords = {
     "DESC", "ADD_DIZ", "ADD_HDR", "DEL_HDR", "END", "D_U_M_M_Y",
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Words up to the end of the line or one starting with ';', each setting the
 // bit of its first letter.
 uint8_t ReadLetterBits(const CtlReader& r, int pos, std::string_view letters) {
@@ -27,7 +26,7 @@ uint8_t ReadLetterBits(const CtlReader& r, int pos, std::string_view letters) {
   for (;;) {
     std::string word = ReadWord(r, pos);
     if (word.empty() || word[0] == ';') return bits;
-    size_t at = letters.find(Upper(word[0]));
+    size_t at = letters.find(AsciiUpper(word[0]));
     if (at != std::string_view::npos) bits |= static_cast<uint8_t>(1u << at);
   }
 }
@@ -48,7 +47,7 @@ bool ReadHdrFlag(const CtlReader& r, int pos, size_t index, uint8_t bits, uint8_
     case YesNo::kNo: return true;
     case YesNo::kOther: break;
   }
-  if (add_bits != 0 && WordIs(word, "Add")) {
+  if (add_bits != 0 && EqualsIgnoringCase(word, "Add")) {
     def.hdr_flags |= add_bits;
     return true;
   }
@@ -65,10 +64,7 @@ void ReadDefinitionMasks(CtlReader& r, int pos, std::vector<std::string>& masks)
 }
 
 bool ReadWrapBlock(CtlReader& r, WrapDef& def) {
-  bool ok = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = LookupKeyword(kWrapKeywords, r.word);
+  return ReadBlock(r, kWrapKeywords, "WRAP", kEndWrapExpected, [&](size_t index, int pos) {
     switch (index) {
       case kCheck:
         def.check_mode |= ReadLetterBits(r, pos, "AN");
@@ -85,55 +81,24 @@ bool ReadWrapBlock(CtlReader& r, WrapDef& def) {
       case kWrapLen:
         def.wrap_len = static_cast<uint16_t>(ParseDecimal(ReadWord(r, pos)));
         break;
-      case kWrapEnd:
-        if (!CheckEndWord(r, pos, "WRAP", kEndWrapExpected)) ok = false;
-        return ok;
-      case kWrapDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
-      default:
-        ReportWrongToken(r);
-        ok = false;
-        break;
     }
-  }
-  return ok;
+    return true;
+  });
 }
 
 bool ReadAutoUueBlock(CtlReader& r, AutoUueDef& def) {
-  bool ok = true;
-  int pos = 0;
-  while (NextCtlLine(r, pos)) {
-    size_t index = LookupKeyword(kAutoUueKeywords, r.word);
+  return ReadBlock(r, kAutoUueKeywords, "AUTOUUE", kEndAutoUueExpected, [&](size_t index, int pos) {
     switch (index) {
       case kDesc: {
         MacroString line{ReadQuoted(r, pos), {}};
         (void)ParseMacroString(line, r.line_number);  // a bad macro only prints
         def.desc_lines.push_back(std::move(line));
-        break;
+        return true;
       }
-      case kAddDiz:
-        if (!ReadHdrFlag(r, pos, index, kHdrAddDiz, 0, def)) ok = false;
-        break;
-      case kAddHdr:
-        if (!ReadHdrFlag(r, pos, index, kHdrAddHdr, 0, def)) ok = false;
-        break;
-      case kDelHdr:
-        if (!ReadHdrFlag(r, pos, index, kHdrDelHdr, kHdrDelHdr | kHdrDelAdd, def)) ok = false;
-        break;
-      case kUueEnd:
-        if (!CheckEndWord(r, pos, "AUTOUUE", kEndAutoUueExpected)) ok = false;
-        return ok;
-      case kUueDummy:
-        ReportNoHandler(r, index);
-        ok = false;
-        break;
-      default:
-        ReportWrongToken(r);
-        ok = false;
-        break;
+      case kAddDiz: return ReadHdrFlag(r, pos, index, kHdrAddDiz, 0, def);
+      case kAddHdr: return ReadHdrFlag(r, pos, index, kHdrAddHdr, 0, def);
+      case kDelHdr: return ReadHdrFlag(r, pos, index, kHdrDelHdr, kHdrDelHdr | kHdrDelAdd, def);
     }
-  }
-  return ok;
+    return true;
+  });
 }

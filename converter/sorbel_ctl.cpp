@@ -1,6 +1,7 @@
 #include "converter/sorbel_ctl.h"
 
 #include <array>
+#include <limits>
 
 #include "base/console.h"
 #include "base/lex.h"
@@ -39,30 +40,10 @@ bool ReadPath(const std::string& line, std::string& word, int pos, int line_numb
 }  // namespace
 
 bool ParseCodeMacros(MacroString& ms, int line_number) {
-  const std::string& text = ms.text;
-  ms.nodes.clear();
-  bool ok = true;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t start = pos;
-    size_t open = text.find("$(", pos);
-    pos = open == std::string::npos ? text.size() : open;
-    ms.nodes.push_back({static_cast<int32_t>(start), static_cast<int32_t>(pos - start), kCodeNone});
-    if (pos >= text.size()) break;
-    pos += 2;
-    size_t close = text.find(')', pos);
-    size_t name_end = close == std::string::npos ? text.size() : close;
-    std::string name = text.substr(pos, name_end - pos);
-    pos = close == std::string::npos ? text.size() : close + 1;
-    size_t index = LookupKeyword(kCodeNames, name);
-    if (index >= kCodeNames.size()) {
-      ConsolePrint(kWrongCodeMacro, name.c_str(), line_number, static_cast<int>(start));
-      ok = false;
-    } else {
-      ms.nodes.back().macro = kCodeOfName[index];
-    }
-  }
-  return ok;
+  // Names of any length; the sentinel is accepted and writes nothing.
+  const MacroRules rules = {kCodeNames, kCodeOfName, std::numeric_limits<size_t>::max(),
+                            kWrongCodeMacro};
+  return ParseMacroString(ms, line_number, rules);
 }
 
 bool ReadCTL_STRING(TextReader& file, std::string& line, std::string& word, int& line_number,

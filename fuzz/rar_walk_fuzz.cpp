@@ -7,21 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "archives/crc32.h"
 #include "archives/rar_reader.h"
-#include "base/text_util.h"
+#include "base/little_endian.h"
 
 namespace {
 
-uint32_t Get16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-
-uint64_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return Get16(b, at) | static_cast<uint64_t>(Get16(b, at + 2)) << 16;
-}
-
 void PutCrc(std::vector<uint8_t>& b, size_t at, size_t size) {
   uint32_t crc = ~Crc32Block(0xFFFFFFFF, b.data() + at + 2, static_cast<uint32_t>(size - 2));
-  b[at] = static_cast<uint8_t>(crc);
-  b[at + 1] = static_cast<uint8_t>(crc >> 8);
+  PutLe16(b.data() + at, static_cast<uint16_t>(crc));
 }
 
 // Follows the blocks the way the walk does and rewrites each HEAD_CRC that
@@ -31,22 +25,22 @@ void FixCrcs(std::vector<uint8_t>& b) {
   if (n < 20) return;
   PutCrc(b, 7, 13);
   uint64_t pos = 20;
-  if (Get16(b, 10) & 0x0002 && Get16(b, 12) >= 13) pos = 7 + Get16(b, 12);
+  if (Le16(b, 10) & 0x0002 && Le16(b, 12) >= 13) pos = 7 + Le16(b, 12);
   for (int blocks = 0; blocks < 10000 && pos + 7 <= n; ++blocks) {
     const size_t p = pos;
-    const uint32_t flags = Get16(b, p + 3);
-    const uint32_t head_size = Get16(b, p + 5);
+    const uint32_t flags = Le16(b, p + 3);
+    const uint32_t head_size = Le16(b, p + 5);
     uint64_t data_size = 0;
     if (b[p + 2] == 0x74) {
       if (p + 32 > n) return;
-      size_t name_end = (flags & 0x0100 ? 40 : 32) + Get16(b, p + 26);
+      size_t name_end = (flags & 0x0100 ? 40 : 32) + Le16(b, p + 26);
       if (head_size < name_end || p + head_size > n) return;
       PutCrc(b, p, head_size);
-      data_size = Get32(b, p + 7);
-      if (flags & 0x0100) data_size |= Get32(b, p + 32) << 32;
+      data_size = Le32(b, p + 7);
+      if (flags & 0x0100) data_size |= static_cast<uint64_t>(Le32(b, p + 32)) << 32;
     } else if (b[p + 2] == 0x77 || (flags & 0x8000 && b[p + 2] != 0x75 && b[p + 2] != 0x76)) {
       if (p + 11 > n) return;
-      data_size = Get32(b, p + 7);
+      data_size = Le32(b, p + 7);
     }
     if (head_size < 7 || data_size > n) return;
     pos = p + head_size + data_size;

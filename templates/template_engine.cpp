@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/calendar.h"
 #include "base/log.h"
 #include "base/text_util.h"
@@ -53,16 +54,6 @@ char* TwoDigits(char* p, unsigned value) {
   p[0] = static_cast<char>('0' + value / 10);
   p[1] = static_cast<char>('0' + value % 10);
   return p + 2;
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
 }
 
 std::string_view FirstLine(const FileRecord& record) {

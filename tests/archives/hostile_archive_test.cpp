@@ -12,6 +12,7 @@
 #include "archives/byte_source.h"
 #include "archives/rar_reader.h"
 #include "archives/zip_reader.h"
+#include "base/little_endian.h"
 #include "base/log.h"
 #include "support/fake_platform.h"
 #include "support/rar_builder.h"
@@ -45,14 +46,8 @@ std::string BlankBomb(uint32_t copies) {
 // A ZIP of one deflated member whose sizes say what the stream inflates to.
 std::vector<uint8_t> StoredStreamZip(const std::string& name, const std::string& stream,
                                      uint32_t inflated) {
-  auto le16 = [](std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-  };
-  auto le32 = [&](std::string& s, uint32_t v) {
-    le16(s, v & 0xFFFF);
-    le16(s, v >> 16);
-  };
+  auto le16 = [](std::string& s, uint32_t v) { AppendLe16(s, static_cast<uint16_t>(v)); };
+  auto le32 = [](std::string& s, uint32_t v) { AppendLe32(s, v); };
   std::string out;
   le32(out, 0x04034B50);
   le16(out, 20); le16(out, 0); le16(out, 8); le16(out, 0); le16(out, 0x1E81);

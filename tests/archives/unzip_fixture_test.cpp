@@ -13,6 +13,7 @@
 #include "archives/byte_source.h"
 #include "archives/unzip.h"
 #include "archives/zip_walk.h"
+#include "base/ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +30,7 @@ std::vector<fs::path> FixtureArchives() {
     fs::path d = fs::path(KORVEX_FIXTURES_DIR) / dir;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(d, ec)) {
-      std::string ext = e.path().extension().string();
-      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      std::string ext = AsciiLowered(e.path().extension().string());
       if (ext == ".zip" || e.path().filename() == "libarchive-test_read_format_zip_sfx.exe") {
         found.push_back(e.path());
       }

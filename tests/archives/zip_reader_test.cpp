@@ -225,6 +225,20 @@ TEST_F(ZipReaderTest, DataDescriptorMembersTakeTheirSizesFromTheDirectory) {
   EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ"), "Hello\r\n");
 }
 
+// A byte of the stored data changed after its CRC was taken: the member is
+// still written, and the log says it fails its check.
+TEST_F(ZipReaderTest, WrongCrcIsWrittenAndLogged) {
+  auto zip = ZipBytes().Member({.name = "FILE_ID.DIZ", .content = "Hello\r\n"}).Build();
+  zip[30 + 11] = 'J';  // after the local header's 30 bytes and the name
+  MemoryByteSource src(zip);
+  ZipExtraction r = ExtractZipDescription(platform_, src, "a.zip", "/tmp", screen_);
+  EXPECT_EQ(r.status, ZipExtractStatus::kWritten);
+  EXPECT_EQ(r.unzip, UnzipStatus::kOk);
+  EXPECT_FALSE(r.crc_matches);
+  EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ"), "Jello\r\n");
+  EXPECT_EQ(LogMessages().back(), "  A.ZIP: the description fails its CRC check");
+}
+
 TEST_F(ZipReaderTest, SelfExtractorStubShiftsTheDirectory) {
   auto zip = ZipBytes()
                  .Prefix(std::string(1024, 'M'))

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "archives/crc32.h"
+#include "base/little_endian.h"
+
 namespace zip_test {
 
 inline std::filesystem::path Fixture(const std::string& relative) {
@@ -28,8 +31,7 @@ inline std::string AsText(const std::vector<uint8_t>& bytes) {
 }
 
 inline uint32_t Crc(const std::string& s) {
-  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()),
-                                     static_cast<uInt>(s.size())));
+  return ZipCrc32(0, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
 }
 
 inline std::string RawDeflate(const std::string& s) {
@@ -79,67 +81,59 @@ class ZipBytes {
       bool dd = (m.flags & 0x0008) != 0;
       uint32_t offset = static_cast<uint32_t>(out.size() - prefix_.size());
       out += "PK\x03\x04";
-      Put16(out, 20);
-      Put16(out, m.flags);
-      Put16(out, m.method);
-      Put16(out, m.time);
-      Put16(out, m.date);
-      Put32(out, dd ? 0 : crc);
-      Put32(out, m.local_compressed.value_or(dd ? 0 : static_cast<uint32_t>(data.size())));
-      Put32(out, dd ? 0 : static_cast<uint32_t>(m.content.size()));
-      Put16(out, static_cast<uint16_t>(m.name.size()));
-      Put16(out, 0);
+      AppendLe16(out, 20);
+      AppendLe16(out, m.flags);
+      AppendLe16(out, m.method);
+      AppendLe16(out, m.time);
+      AppendLe16(out, m.date);
+      AppendLe32(out, dd ? 0 : crc);
+      AppendLe32(out, m.local_compressed.value_or(dd ? 0 : static_cast<uint32_t>(data.size())));
+      AppendLe32(out, dd ? 0 : static_cast<uint32_t>(m.content.size()));
+      AppendLe16(out, static_cast<uint16_t>(m.name.size()));
+      AppendLe16(out, 0);
       out += m.name;
       out += data;
       if (dd) {
         out += "PK\x07\x08";
-        Put32(out, crc);
-        Put32(out, static_cast<uint32_t>(data.size()));
-        Put32(out, static_cast<uint32_t>(m.content.size()));
+        AppendLe32(out, crc);
+        AppendLe32(out, static_cast<uint32_t>(data.size()));
+        AppendLe32(out, static_cast<uint32_t>(m.content.size()));
       }
       if (!m.in_central) continue;
       ++count;
       central += "PK\x01\x02";
-      Put16(central, 20);
-      Put16(central, 20);
-      Put16(central, m.flags);
-      Put16(central, m.method);
-      Put16(central, m.time);
-      Put16(central, m.date);
-      Put32(central, crc);
-      Put32(central, static_cast<uint32_t>(data.size()));
-      Put32(central, static_cast<uint32_t>(m.content.size()));
-      Put16(central, static_cast<uint16_t>(m.name.size()));
-      Put16(central, 0);
-      Put16(central, 0);
-      Put16(central, 0);
-      Put16(central, 0);
-      Put32(central, 0);
-      Put32(central, offset);
+      AppendLe16(central, 20);
+      AppendLe16(central, 20);
+      AppendLe16(central, m.flags);
+      AppendLe16(central, m.method);
+      AppendLe16(central, m.time);
+      AppendLe16(central, m.date);
+      AppendLe32(central, crc);
+      AppendLe32(central, static_cast<uint32_t>(data.size()));
+      AppendLe32(central, static_cast<uint32_t>(m.content.size()));
+      AppendLe16(central, static_cast<uint16_t>(m.name.size()));
+      AppendLe16(central, 0);
+      AppendLe16(central, 0);
+      AppendLe16(central, 0);
+      AppendLe16(central, 0);
+      AppendLe32(central, 0);
+      AppendLe32(central, offset);
       central += m.name;
     }
     uint32_t central_offset = static_cast<uint32_t>(out.size() - prefix_.size());
     out += central;
     out += "PK\x05\x06";
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, count);
-    Put16(out, count);
-    Put32(out, static_cast<uint32_t>(central.size()));
-    Put32(out, central_offset);
-    Put16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, 0);
+    AppendLe16(out, count);
+    AppendLe16(out, count);
+    AppendLe32(out, static_cast<uint32_t>(central.size()));
+    AppendLe32(out, central_offset);
+    AppendLe16(out, 0);
     return std::vector<uint8_t>(out.begin(), out.end());
   }
 
  private:
-  static void Put16(std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-  }
-  static void Put32(std::string& s, uint32_t v) {
-    Put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(s, static_cast<uint16_t>(v >> 16));
-  }
   std::vector<MemberSpec> members_;
   std::string prefix_;
 };

@@ -10,15 +10,12 @@
 #include "base/platform_posix.h"
 #include "database_test_util.h"
 #include "support/fake_platform.h"
+#include "support/le_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string Le32(uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return s;
-}
+std::string Le32(uint32_t v) { return Le32Bytes(v); }
 
 // One 254-byte entry as the format lays it out.
 std::string Entry(const std::string& path, uint32_t size) {

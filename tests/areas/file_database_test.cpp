@@ -10,12 +10,13 @@
 #include "base/platform_posix.h"
 #include "database_test_util.h"
 #include "support/fake_platform.h"
+#include "support/le_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-std::string Le16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(static_cast<uint16_t>(v >> 16)); }
+std::string Le16(uint16_t v) { return Le16Bytes(v); }
+std::string Le32(uint32_t v) { return Le32Bytes(v); }
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
 
 void WriteHostFile(const std::string& path, const std::string& bytes) {

@@ -52,30 +52,6 @@ std::string RandomName(std::mt19937& rng, int stems) {
   return name;
 }
 
-TEST(SortRecordsTest, CompareFolded) {
-  struct Row {
-    const char* name;
-    std::string_view a, b;
-    int want;
-  } rows[] = {
-      {"equal", "A.ZIP", "A.ZIP", 0},
-      {"letters fold", "ReadMe.TXT", "readme.txt", 0},
-      {"prefix first", "AB", "ABC", -1},
-      {"longer after", "ABC", "ab", 1},
-      {"upper folds above underscore", "A", "_", 1},
-      {"bracket below folded letter", "[", "a", -1},
-      {"high bytes unsigned", "\x80", "z", 1},
-      {"only A-Z fold", "\xC4", "\xE4", -1},
-      {"empty first", "", "A", -1},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const int got = CompareFolded(row.a, row.b);
-    EXPECT_EQ((got > 0) - (got < 0), row.want);
-    EXPECT_EQ(-((CompareFolded(row.b, row.a) > 0) - (CompareFolded(row.b, row.a) < 0)), row.want);
-  }
-}
-
 TEST(SortRecordsTest, EqualKeysEndAsTheExchangeSortLeavesThem) {
   // K1 trades places with J and then J's place holds K1 behind K2.
   const std::vector<std::string> keys = {"K", "k", "J"};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,21 @@ TEST(ParseMacroString, UsesTheGivenTable) {
   EXPECT_FALSE(ParseMacroString(ms, 9, table));
   EXPECT_EQ(ms.nodes, (std::vector<MacroNode>{{0, 0, 1}, {6, 0, 0}}));
   EXPECT_EQ(platform.stdout_text(), ":error, wrong $(ARC) macro in line 9,col 6\n");
+}
+
+// Other names with codes of their own, no length limit, another message.
+TEST(ParseMacroString, TakesTheGivenRules) {
+  StdoutCapture platform;
+  Console console(platform, false);
+  ScopedConsole scoped(console);
+  constexpr std::string_view names[] = {"COUNTER", "TAG", "D_U_M_M_Y"};
+  constexpr int32_t codes[] = {7, 8, 9};
+  const MacroRules rules = {names, codes, std::numeric_limits<size_t>::max(), "bad %s %d,%d\n"};
+  const std::string long_name(30, 'N');
+  MacroString ms{"$(tag)$(" + long_name + ")$(d_u_m_m_y)", {}};
+  EXPECT_FALSE(ParseMacroString(ms, 4, rules));
+  EXPECT_EQ(ms.nodes, (std::vector<MacroNode>{{0, 0, 8}, {6, 0, 0}, {39, 0, 9}}));
+  EXPECT_EQ(platform.stdout_text(), "bad " + long_name + " 4,6\n");
 }
 
 MacroValues SampleValues() {

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/board_path.h"
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Parent directory of a normalised path: "/a" for "/a/b", "/" for "/a", "" for "a".
 std::string ParentOf(const std::string& path) {
@@ -82,7 +75,7 @@ FakePlatform::FakePlatform() = default;
 
 std::string FakePlatform::Normalise(std::string_view path) { return FoldBoardPath(path); }
 
-std::string FakePlatform::Key(std::string_view path) { return Lower(Normalise(path)); }
+std::string FakePlatform::Key(std::string_view path) { return AsciiLowered(Normalise(path)); }
 
 void FakePlatform::AddFile(std::string_view path, std::string_view content,
                            std::optional<DosDateTime> time, uint8_t attributes) {
@@ -248,7 +241,7 @@ std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_vie
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string fa = Lower(a.name), fb = Lower(b.name);
+    std::string fa = AsciiLowered(a.name), fb = AsciiLowered(b.name);
     if (fa != fb) return fa < fb;
     return a.name < b.name;
   });

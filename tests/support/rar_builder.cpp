@@ -2,16 +2,7 @@
 
 #include <algorithm>
 
-#include "base/text_util.h"
-
-std::string Le16Bytes(uint16_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-std::string Le32Bytes(uint32_t value) {
-  return Le16Bytes(static_cast<uint16_t>(value & 0xFFFF)) +
-         Le16Bytes(static_cast<uint16_t>(value >> 16));
-}
+#include "archives/crc32.h"
 
 std::string RarExtTimeMtimeOnly() {
   // Flags: mtime present (0x8000) with 1 extra byte (0x1000).

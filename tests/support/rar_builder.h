@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/le_bytes.h"
+
 struct RarMainSpec {
   uint16_t flags = 0;
   std::string comment{};  // placed inside the header; set flag 0x0002 with it
@@ -67,8 +69,6 @@ class RarBytes {
   std::string bytes_;
 };
 
-std::string Le16Bytes(uint16_t value);
-std::string Le32Bytes(uint32_t value);
 // Extended-time field with the modification time's extra precision only
 // (one byte), as RAR 2.9 and later write it.
 std::string RarExtTimeMtimeOnly();
