@@ -3,7 +3,7 @@
 #include <string>
 
 #include "areas/database_messages.h"
-#include "base/database_bytes.h"
+#include "base/byte_cursor.h"
 #include "base/log.h"
 #include "base/safe_file.h"
 

@@ -6,7 +6,7 @@
 
 #include "areas/database_messages.h"
 #include "base/ascii.h"
-#include "base/database_bytes.h"
+#include "base/byte_cursor.h"
 #include "base/log.h"
 #include "base/safe_file.h"
 
@@ -86,14 +86,14 @@ FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
     FileRecord& record = AppendRecord(records, uncounted);
     // The terminator inside the 60 bytes keeps the name within 59.
     (void)record.name.Set(name_field.substr(0, name_field.find('\0')));
-    record.size = ByteCursor::Le32At(rb, 60);
-    record.day_number = ByteCursor::Le32At(rb, 64);
-    record.write_time = ByteCursor::Le16At(rb, 68);
-    record.write_date = ByteCursor::Le16At(rb, 70);
-    record.downloads = ByteCursor::Le16At(rb, 72);
-    record.day = ByteCursor::Le16At(rb, 74);
-    record.month = ByteCursor::Le16At(rb, 76);
-    record.year = ByteCursor::Le16At(rb, 78);
+    record.size = Le32(rb, 60);
+    record.day_number = Le32(rb, 64);
+    record.write_time = Le16(rb, 68);
+    record.write_date = Le16(rb, 70);
+    record.downloads = Le16(rb, 72);
+    record.day = Le16(rb, 74);
+    record.month = Le16(rb, 76);
+    record.year = Le16(rb, 78);
     record.flags = static_cast<uint8_t>(rb[80]);
     for (uint32_t k = 0; k < line_count; ++k) {
       const uint32_t length = *in.Le32();
@@ -143,13 +143,13 @@ FileDatabaseDamage ParseStoredArea(ByteCursor& in, std::string_view bytes, Memor
   if (!path) return FileDatabaseDamage::kTruncated;
   StoredArea& area = stored.emplace_back();
   area.download_path.assign(*path);
-  area.type_flags = ByteCursor::Le16At(*block, 24);
-  area.maint_flags = ByteCursor::Le16At(*block, 26);
-  area.dir_signature = ByteCursor::Le32At(*block, 52);
-  area.list_size = ByteCursor::Le32At(*block, 56);
-  area.list_date = ByteCursor::Le16At(*block, 60);
-  area.list_time = ByteCursor::Le16At(*block, 62);
-  const uint32_t record_count = ByteCursor::Le32At(*block, 64);
+  area.type_flags = Le16(*block, 24);
+  area.maint_flags = Le16(*block, 26);
+  area.dir_signature = Le32(*block, 52);
+  area.list_size = Le32(*block, 56);
+  area.list_date = Le16(*block, 60);
+  area.list_time = Le16(*block, 62);
+  const uint32_t record_count = Le32(*block, 64);
   if (record_count > in.left() / kMinRecordEntry) return FileDatabaseDamage::kTruncated;
 
   // Only checked and counted: a hit's records are decoded when needed.

@@ -1,5 +1,5 @@
 #pragma once
-// The two database files: a cursor that reads their little-endian fields
+// A cursor that reads their little-endian fields
 // and never moves past its end.
 
 #include <cstddef>
@@ -34,10 +34,6 @@ class ByteCursor {
     if (!b) return std::nullopt;
     return ::Le32(*b, 0);
   }
-
-  // Fields of a block already taken.
-  static uint16_t Le16At(std::string_view b, size_t i) { return ::Le16(b, i); }
-  static uint32_t Le32At(std::string_view b, size_t i) { return ::Le32(b, i); }
 
  private:
   std::string_view bytes_;
