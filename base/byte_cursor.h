@@ -1,6 +1,6 @@
 #pragma once
-// A cursor that reads their little-endian fields
-// and never moves past its end.
+// A cursor over bytes that reads little-endian fields and never moves past
+// its end (the backup and file databases).
 
 #include <cstddef>
 #include <cstdint>
