@@ -14,7 +14,7 @@
 namespace {
 
 using zip_test::Fixture;
-using zip_test::MemberSpec;
+using zip_test::MemberFields;
 using zip_test::ZipBytes;
 
 class RecordingScreen : public StatusScreen {

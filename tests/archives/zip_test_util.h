@@ -46,7 +46,7 @@ inline std::string RawDeflate(const std::string& s) {
   return out;
 }
 
-struct MemberSpec {
+struct MemberFields {
   std::string name;
   std::string content;
   uint16_t method = 0;  // 0 stored, 8 deflated
@@ -61,8 +61,8 @@ struct MemberSpec {
 // Local headers, data (and descriptors for bit 3), central directory, end.
 class ZipBytes {
  public:
-  ZipBytes& Member(MemberSpec spec) {
-    members_.push_back(std::move(spec));
+  ZipBytes& Member(MemberFields member) {
+    members_.push_back(std::move(member));
     return *this;
   }
   ZipBytes& Prefix(std::string stub) {
@@ -73,7 +73,7 @@ class ZipBytes {
     std::string out = prefix_;
     std::string central;
     uint16_t count = 0;
-    for (const MemberSpec& m : members_) {
+    for (const MemberFields& m : members_) {
       std::string data = m.method == 8 ? RawDeflate(m.content) : m.content;
       uint32_t crc = Crc(m.content);
       bool dd = (m.flags & 0x0008) != 0;
@@ -140,7 +140,7 @@ class ZipBytes {
     Put16(s, static_cast<uint16_t>(v & 0xFFFF));
     Put16(s, static_cast<uint16_t>(v >> 16));
   }
-  std::vector<MemberSpec> members_;
+  std::vector<MemberFields> members_;
   std::string prefix_;
 };
 
