@@ -251,7 +251,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   ScopedConsole scoped_console(console);
   Log log(platform, console);
   SetActiveLog(&log);
-  KorvexServices services(platform, console, flavour.full_build, flavour.banner_name);
+  KorvexServices services(platform, flavour.full_build, flavour.banner_name);
   log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
     services.screen().LogWindowLine(text, attribute);
   });
