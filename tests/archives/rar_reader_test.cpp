@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/platform_posix.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 #include "support/rar_builder.h"
 
 namespace {
@@ -44,15 +45,9 @@ class RarLogCapture {
   ~RarLogCapture() { SetActiveLog(nullptr); }
 
   std::vector<LogLine> Lines() const {
-    static constexpr std::string_view kMarks = "!\xFB-\x04+x";
-    std::string text = platform_.Content("rar.log").value_or("");
     std::vector<LogLine> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      std::string line = text.substr(start, end - start);
-      // "M dd Mon hh:mm:ss KVX6 text"
-      if (line.size() < 23 || line.compare(18, 5, "KVX6 ") != 0) continue;
-      lines.push_back({static_cast<int>(kMarks.find(line[0])), line.substr(23)});
+    for (const LogEntry& entry : ParseLog(platform_.Content("rar.log").value_or(""))) {
+      if (entry.module == kModReadRar) lines.push_back({entry.level, entry.text});
     }
     return lines;
   }

@@ -9,6 +9,7 @@
 #include "archives/zip_messages.h"
 #include "base/log.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 #include "zip_test_util.h"
 
 namespace {
@@ -42,15 +43,9 @@ class ZipReaderTest : public ::testing::Test {
   // The messages logged so far, without the line prefixes.
   std::vector<std::string> LogMessages() {
     log_.Close();
-    std::string text = platform_.Content("korvex.log").value_or("");
     std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (line.size() > 23 && line.compare(18, 3, "KVX") == 0) out.push_back(line.substr(23));
-      at = end + 2;
+    for (const LogEntry& entry : ParseLog(platform_.Content("korvex.log").value_or(""))) {
+      out.push_back(entry.text);
     }
     return out;
   }
