@@ -235,9 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.TXT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every cut of a good archive ends cleanly: at a block boundary the walk
-// ends with the members before it, anywhere else as damaged.
+// Every cut of a good archive ends cleanly, with the log on: at a block
+// boundary the walk ends with the members before it, anywhere else as
+// damaged, and it never yields a member the whole archive does not have.
 TEST(RarReaderTest, TruncationSweep) {
+  RarLogCapture capture;
   RarBytes rar;
   std::vector<size_t> ends;
   rar.Main({.flags = 0x0002, .comment = "comment"});
@@ -256,11 +258,15 @@ TEST(RarReaderTest, TruncationSweep) {
   rar.End();
   const std::string full = rar.Build();
   ends.push_back(full.size());
+  const std::vector<std::string> members = Walk(full).names;
+  ASSERT_EQ(members.size(), 3u);
 
   for (size_t len = 0; len <= full.size(); ++len) {
     SCOPED_TRACE(len);
     const std::string cut = full.substr(0, len);
     Walked w = Walk(cut);
+    ASSERT_LE(w.names.size(), members.size());
+    EXPECT_TRUE(std::equal(w.names.begin(), w.names.end(), members.begin()));
     bool at_boundary = std::find(ends.begin(), ends.end(), len) != ends.end();
     bool at_diz_end = len == diz_end;
     if (len < ends[0]) {
