@@ -81,4 +81,21 @@ inline FileRecord Record(std::string_view name, uint32_t size, std::vector<std::
   return record;
 }
 
+struct Date {
+  int year, month, day;
+};
+
+// Appends a record dated DATE, with the age class it has on day TODAY.
+inline FileRecord& AddDatedRecord(FileArea& area, std::string_view name, uint32_t size, Date date,
+                                  std::vector<std::string> lines, uint32_t today) {
+  area.records.push_back(Record(name, size, std::move(lines)));
+  FileRecord& record = area.records.back();
+  record.day = static_cast<uint16_t>(date.day);
+  record.month = static_cast<uint16_t>(date.month);
+  record.year = static_cast<uint16_t>(date.year % 100);
+  record.day_number = TodayNumber(date.year, date.month, date.day);
+  record.flags = AgeClass(record.day_number, today);
+  return record;
+}
+
 }  // namespace list_test
