@@ -48,6 +48,3 @@ inline constexpr char kActive[] = "active: %02d:%02d:%02d";
 inline constexpr char kBoardLocked[] =
     "another korvex is working in this directory (korvex.lck is locked): nothing done\n";
 inline constexpr char kLockFailed[] = "cannot open the lock file korvex.lck: nothing done\n";
-
-// What a piece that this build does not have yet says instead of pretending.
-inline constexpr char kNotBuiltYet[] = "not built yet: %s";

@@ -1,6 +1,5 @@
 #include "app/korvex_services.h"
 
-#include "app/korvex_messages.h"
 #include "areas/archive_sources.h"
 #include "areas/backup_database.h"
 #include "areas/describe_records.h"
@@ -12,24 +11,13 @@
 #include "lists/file_list.h"
 #include "templates/template_engine.h"
 
-KorvexServices::KorvexServices(Platform& platform, Console& console, bool full_build,
-                               std::string_view banner_name)
-    : platform_(platform), console_(console), full_build_(full_build), banner_name_(banner_name) {
+KorvexServices::KorvexServices(Platform& platform, bool full_build, std::string_view banner_name)
+    : platform_(platform), full_build_(full_build), banner_name_(banner_name) {
   if (full_build && platform.StdoutIsTerminal()) {
     screen_ = std::make_unique<TextStatusScreen>(platform, platform.TerminalIsUtf8(), &terminal_);
   } else {
     screen_ = std::make_unique<StatusScreen>();
   }
-}
-
-bool KorvexServices::NotBuiltYet(const char* what) {
-  if (ActiveLog() && ActiveLog()->is_open()) {
-    lprintf(kModKorvex, kLevelMajor, kNotBuiltYet, what);
-  } else {
-    console_.Print(kNotBuiltYet, what);
-    console_.Print("\n");
-  }
-  return false;
 }
 
 void KorvexServices::ResetConfig() {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own ModeServices: each piece of korvex behind the interface
-// the run modes use. A piece this build does not have yet says so and fails.
+// the run modes use.
 
 #include <memory>
 #include <string>
@@ -9,7 +9,6 @@
 
 #include "app/mode_services.h"
 #include "areas/analysis.h"
-#include "base/console.h"
 #include "base/platform.h"
 #include "base/platform_terminal.h"
 #include "config/config.h"
@@ -20,7 +19,7 @@ class KorvexServices : public ModeServices {
  public:
   // The full build draws its status screen when standard output is a
   // terminal; otherwise the screen is never drawn.
-  KorvexServices(Platform& platform, Console& console, bool full_build = false,
+  KorvexServices(Platform& platform, bool full_build = false,
                  std::string_view banner_name = "Korvex/W32");
 
   void ResetConfig() override;
@@ -53,11 +52,9 @@ class KorvexServices : public ModeServices {
   StatusScreen& screen() override { return *screen_; }
 
  private:
-  bool NotBuiltYet(const char* what);
   AnalysisContext MakeAnalysisContext();
 
   Platform& platform_;
-  Console& console_;
   Config config_;
   // Live to the end of the mode; the next mode starts afresh.
   AreaSet areas_;

@@ -38,7 +38,7 @@ void RunModes::RouteToConsole() {
   console_.SetSink(nullptr);
 }
 
-bool RunModes::ScreenInUse() const { return flavour_.full_build && cl_.status_screen; }
+bool RunModes::ScreenInUse() const { return flavour_.full_build && command_line_.status_screen; }
 
 void RunModes::LogFailed() { lprintf(kModKorvex, kLevelMajor, kFailed); }
 
@@ -65,16 +65,16 @@ RunModes::Startup RunModes::CommonStartup(Mode mode) {
 void RunModes::ApplySwitches(Mode mode) {
   RunOptions& opt = services_.options();
   if (mode == Mode::kRestore) return;
-  if (cl_.no_bbs) opt.flags |= kOptNoBbs;
-  if (cl_.sort) opt.flags |= kOptSort;
-  if (cl_.no_cmt) opt.flags |= kOptNoCmt;
-  if (cl_.quick) opt.flags |= kOptQuick;
-  if (cl_.diz) opt.flags |= kOptDiz;
-  if (cl_.delayed_bbs && (mode == Mode::kConfig || mode == Mode::kFileList)) {
+  if (command_line_.no_bbs) opt.flags |= kOptNoBbs;
+  if (command_line_.sort) opt.flags |= kOptSort;
+  if (command_line_.no_cmt) opt.flags |= kOptNoCmt;
+  if (command_line_.quick) opt.flags |= kOptQuick;
+  if (command_line_.diz) opt.flags |= kOptDiz;
+  if (command_line_.delayed_bbs && (mode == Mode::kConfig || mode == Mode::kFileList)) {
     opt.flags2 |= kOpt2DelayedBbs;
   }
-  if (cl_.slow && mode == Mode::kFileList) opt.flags |= kOptSlow;
-  if (cl_.kill_offline && mode == Mode::kUpdate) opt.flags2 |= kOpt2KillOffline;
+  if (command_line_.slow && mode == Mode::kFileList) opt.flags |= kOptSlow;
+  if (command_line_.kill_offline && mode == Mode::kUpdate) opt.flags2 |= kOpt2KillOffline;
 }
 
 bool RunModes::LoadAreasAndTemplates() {
@@ -169,7 +169,7 @@ int RunModes::RunFileList() {
   if (services_.options().flags2 & kOpt2DelayedBbs) {
     if (!DelayedPass()) ok = false;
   }
-  if (!cl_.no_lst) {
+  if (!command_line_.no_lst) {
     for (size_t i = 0; i < services_.ListCount(); ++i) {
       lprintf(kModKorvex, kLevelProgress, kWritingList, services_.ListFileName(i).c_str());
       if (!services_.WriteFileList(i)) ok = false;
@@ -206,7 +206,7 @@ int RunModes::RunUpdate() {
     RouteToScreen(screen);
   }
   lprintf(kModKorvex, kLevelProgress, kUpdating);
-  bool ok = services_.ScanUpdate(cl_.area_names);
+  bool ok = services_.ScanUpdate(command_line_.area_names);
   if (ScreenInUse()) {
     screen.Close();
     RouteToConsole();
@@ -223,24 +223,24 @@ int RunModes::RunRestore() {
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
   lprintf(kModKorvex, kLevelProgress, kRestoring);
-  bool ok = services_.RestoreBackup(cl_.database_path);
+  bool ok = services_.RestoreBackup(command_line_.database_path);
   if (!ok) LogFailed();
   ClosingLines();
   return ok ? kExitOk : kExitStepFailed;
 }
 
 int RunModes::Run(const std::vector<std::string>& args) {
-  cl_ = ParseCommandLine(args);
+  command_line_ = ParseCommandLine(args);
   int status = kExitOk;
   // Any failed mode makes the run fail, so a cron job hears of it.
   auto note = [&status](int mode_status) {
     if (mode_status != kExitOk) status = mode_status;
   };
-  if (cl_.usage) PrintUsage();
-  if (cl_.config) note(RunConfig());
-  if (cl_.filelist) note(RunFileList());
-  if (cl_.update) note(RunUpdate());
-  if (cl_.restore) note(RunRestore());
+  if (command_line_.usage) PrintUsage();
+  if (command_line_.config) note(RunConfig());
+  if (command_line_.filelist) note(RunFileList());
+  if (command_line_.update) note(RunUpdate());
+  if (command_line_.restore) note(RunRestore());
   console_.ResetColours();
   console_.Flush();
   return status;
@@ -251,7 +251,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   ScopedConsole scoped_console(console);
   Log log(platform, console);
   SetActiveLog(&log);
-  KorvexServices services(platform, console, flavour.full_build, flavour.banner_name);
+  KorvexServices services(platform, flavour.full_build, flavour.banner_name);
   log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
     services.screen().LogWindowLine(text, attribute);
   });

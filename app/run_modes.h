@@ -65,6 +65,6 @@ class RunModes {
   Console& console_;
   Log& log_;
   ModeServices& services_;
-  CommandLine cl_;
+  CommandLine command_line_;
   std::unique_ptr<FileLock> board_lock_;
 };

@@ -21,10 +21,8 @@ class ByteSource {
   [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset,
                                                      std::span<uint8_t> out) = 0;
 
-  // A cursor over the same bytes, for walkers that read in order.
-  uint64_t size() const { return Size(); }
-  uint64_t position() const { return cursor_; }
-  // Fills out from the cursor; fewer bytes at the end or after a read error.
+  // A cursor over the same bytes, for walkers that read in order. Read
+  // fills out from the cursor; fewer bytes at the end or after a read error.
   [[nodiscard]] size_t Read(std::span<uint8_t> out) {
     size_t got = ReadAt(cursor_, out).value_or(0);
     cursor_ += got;

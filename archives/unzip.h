@@ -16,10 +16,13 @@ enum class UnzipStatus {
   kInputEnded,     // the compressed data ran out before the member was complete
   kOutputLimit,    // the sink refused the rest: the member is larger than allowed
   kWriteError,     // the sink could not write
-  kBadCode,        // shrink: a code neither in the table nor the next free one
-  kBadFollowers,   // reduce: a follower set of more than 32 bytes
+  kBadCode,        // shrink: a code neither in the table nor the next free one, a code
+                   // width past 13 bits or an unknown escape
+  kBadFollowers,   // reduce: a follower set of more than 32 bytes, or an index past the
+                   // end of a set
   kBadTree,        // implode: a tree description that gives no valid code
-  kBadDistance,    // a copy reaching before the first byte of the member
+  kBadDistance,    // reduce, implode: a copy distance of 0 or over 8192 (copies from
+                   // before the member's first byte are allowed: they read zeros)
   kBadParameter,   // a reduce factor outside 1..4
   kBadStream,      // deflate: the data is not a valid raw deflate stream
   kNoMemory,       // no memory for the decompressor's state

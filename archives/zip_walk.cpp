@@ -42,7 +42,7 @@ struct CentralSizes {
 // when there is no readable directory.
 std::vector<CentralSizes> ReadCentralSizes(ByteSource& src) {
   std::vector<CentralSizes> result;
-  uint64_t size = src.size();
+  uint64_t size = src.Size();
   if (size < 4 + kEndFixed) return result;
   uint64_t from = size > kMaxEndSearch ? size - kMaxEndSearch : 0;
   std::vector<uint8_t> tail(static_cast<size_t>(size - from));
@@ -120,7 +120,7 @@ class Walker {
     if (src_.Read(h) != h.size()) return std::nullopt;
     uint64_t next = pos + kFixed;
     for (size_t f : fields) next += Le16(h, f);
-    if (next > src_.size()) return std::nullopt;
+    if (next > src_.Size()) return std::nullopt;
     return next;
   }
 
@@ -146,20 +146,20 @@ class Walker {
       return std::nullopt;
     }
     m.data_offset = pos + kLocalFixed + name_length + extra_length;
-    if (m.data_offset > src_.size()) return std::nullopt;
+    if (m.data_offset > src_.Size()) return std::nullopt;
     if ((m.flags & 0x0008) != 0 && !FromCentral(m)) {
       end = ZipWalkEnd::kDamaged;
       return std::nullopt;
     }
     uint64_t data_end = m.data_offset + m.compressed_size;
-    m.available = std::min(data_end, src_.size()) - m.data_offset;
+    m.available = std::min(data_end, src_.Size()) - m.data_offset;
     if (!src_.Seek(m.data_offset)) return std::nullopt;
     if (visit_(m, src_) == ZipVisit::kStop) {
       end = ZipWalkEnd::kStopped;
       stop = true;
       return data_end;
     }
-    if (data_end > src_.size()) return std::nullopt;
+    if (data_end > src_.Size()) return std::nullopt;
     return data_end;
   }
 

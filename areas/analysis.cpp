@@ -81,7 +81,9 @@ void WriteList(AnalysisContext& ctx, FileArea& area) {
   if (!WriteFilesBbsOrMarkStale(ctx.platform, area, ctx.config)) ctx.write_failed = true;
 }
 
-// Step 3 with the file database: true on a hit.
+// Lists the directory and looks the area up in the file database: the
+// stored area when its directory and FILES.BBS are as they were stored, else
+// null.
 StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage* image) {
   lprintf(kModReadFile, kLevelProgress, kAnaReadingDirectory);
   area.dir_signature = 0;
@@ -232,8 +234,8 @@ void PairListed(FileRecords& listed_records, FileRecords& found) {
   }
 }
 
-// Steps 6 to 10: dates every file found, pairs it with its listing, and
-// appends the unlisted ones.
+// Dates every file found in the directory, pairs it with its listing, and
+// appends the unlisted ones; yields how many were unlisted.
 uint32_t PairWithDirectory(AnalysisContext& ctx, FileArea& area) {
   lprintf(kModReadFile, kLevelTrace, kAnaAnalysing);
   FileRecords found = DateDirectoryFiles(ctx, area);

@@ -4,7 +4,7 @@ inline constexpr char kBbsAcceptedFile[] = "    %s";
 
 inline constexpr char kBbsWriteOpenFailed[] = "  could not write-open file";
 inline constexpr char kBbsWritingFile[] = "  %s";
-// Our own: the Part's writer did not see these failures.
+// Checked beyond the open; each of these leaves the list on disk as it was.
 inline constexpr char kBbsBadListPath[] = "  no FILES.BBS path for this area";
 inline constexpr char kBbsWriteFailed[] = "  could not write %s (%s), the old list is kept";
 inline constexpr char kBbsReplaceFailed[] = "  could not put %s in place, the old list is kept";

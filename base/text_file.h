@@ -1,5 +1,5 @@
 #pragma once
-// Text mode as on the original targets: reading drops the CR of a CR LF pair,
+// DOS text mode: reading drops the CR of a CR LF pair,
 // writing turns every LF into CR LF.
 
 #include <memory>

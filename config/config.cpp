@@ -83,17 +83,17 @@ std::vector<std::string>* AppendedField(Config& c, size_t index) {
 class ConfigLoader {
  public:
   ConfigLoader(Config& config, TextReader& file, int start_drive)
-      : c_(config), r_(file), start_drive_(start_drive) {}
+      : config_(config), reader_(file), start_drive_(start_drive) {}
 
   bool Run() {
     int pos = 0;
-    while (NextCtlLine(r_, pos)) {
-      size_t index = LookupKeyword(kConfigKeywords, r_.word);
+    while (NextCtlLine(reader_, pos)) {
+      size_t index = LookupKeyword(kConfigKeywords, reader_.word);
       if (index == kConfigKeywords.size()) {
-        ReportWrongToken(r_);
+        ReportWrongToken(reader_);
         ok_ = false;
       } else if (index == kDummy) {
-        ReportNoHandler(r_, index);
+        ReportNoHandler(reader_, index);
       } else {
         Handle(index, pos);
       }
@@ -106,32 +106,32 @@ class ConfigLoader {
   void ReadSwitches(size_t index, int pos);
   void ReadTmpDir(int pos);
   void ReadYesNo(size_t index, int pos, bool& field);
-  uint8_t ReadNumber(int pos) { return static_cast<uint8_t>(ParseDecimal(ReadWord(r_, pos))); }
+  uint8_t ReadNumber(int pos) { return static_cast<uint8_t>(ParseDecimal(ReadWord(reader_, pos))); }
   void CheckShortDesc(uint8_t width, const char* message);
   char ReadCharacter(int pos) {
-    size_t at = static_cast<size_t>(SkipWhitespace(r_.line, pos));
-    return at < r_.line.size() ? r_.line[at] : '\0';
+    size_t at = static_cast<size_t>(SkipWhitespace(reader_.line, pos));
+    return at < reader_.line.size() ? reader_.line[at] : '\0';
   }
   MacroString ReadMacroString(int pos) {
-    MacroString ms{ReadQuoted(r_, pos), {}};
-    (void)ParseMacroString(ms, r_.line_number);  // a bad macro only prints
+    MacroString ms{ReadQuoted(reader_, pos), {}};
+    (void)ParseMacroString(ms, reader_.line_number);  // a bad macro only prints
     return ms;
   }
   void Fail(bool block_ok) { ok_ = ok_ && block_ok; }
 
-  Config& c_;
-  CtlReader r_;
+  Config& config_;
+  CtlReader reader_;
   int start_drive_;
   bool ok_ = true;
 };
 
 void ConfigLoader::Handle(size_t index, int pos) {
-  if (std::string* field = QuotedField(c_, index)) {
-    *field = ReadQuoted(r_, pos);
+  if (std::string* field = QuotedField(config_, index)) {
+    *field = ReadQuoted(reader_, pos);
     return;
   }
-  if (std::vector<std::string>* list = AppendedField(c_, index)) {
-    list->push_back(ReadQuoted(r_, pos));
+  if (std::vector<std::string>* list = AppendedField(config_, index)) {
+    list->push_back(ReadQuoted(reader_, pos));
     return;
   }
   if (index >= kModuleFirst && index <= kModuleLast) {
@@ -140,66 +140,66 @@ void ConfigLoader::Handle(size_t index, int pos) {
   }
   switch (index) {
     case kChangePath: {
-      std::string from = ReadQuoted(r_, pos);
-      std::string to = ReadQuoted(r_, pos);
-      c_.change_paths.emplace_back(std::move(from), std::move(to));
+      std::string from = ReadQuoted(reader_, pos);
+      std::string to = ReadQuoted(reader_, pos);
+      config_.change_paths.emplace_back(std::move(from), std::move(to));
       break;
     }
-    case kDumbDrive: ReadYesNo(index, pos, c_.dumb_drive); break;
+    case kDumbDrive: ReadYesNo(index, pos, config_.dumb_drive); break;
     case kTmpDir: ReadTmpDir(pos); break;
-    case kArcRar: Fail(ReadRarBlock(r_, c_.rar_def)); break;
-    case kArcZip: Fail(ReadZipBlock(r_, c_.zip_def)); break;
+    case kArcRar: Fail(ReadRarBlock(reader_, config_.rar_def)); break;
+    case kArcZip: Fail(ReadZipBlock(reader_, config_.zip_def)); break;
     case kArcExternal: {
       ArcDef def;
-      def.name = ReadWord(r_, pos);
+      def.name = ReadWord(reader_, pos);
       // Kept also when the block had errors.
-      Fail(ReadExternalBlock(r_, def));
-      c_.external_defs.push_back(std::move(def));
+      Fail(ReadExternalBlock(reader_, def));
+      config_.external_defs.push_back(std::move(def));
       break;
     }
-    case kNoDesc: c_.no_desc_lines.push_back(ReadMacroString(pos)); break;
+    case kNoDesc: config_.no_desc_lines.push_back(ReadMacroString(pos)); break;
     case kShortDesc:
-      c_.short_desc_read = c_.short_desc_write = ReadNumber(pos);
-      CheckShortDesc(c_.short_desc_read, kShortDescTooSmall);
+      config_.short_desc_read = config_.short_desc_write = ReadNumber(pos);
+      CheckShortDesc(config_.short_desc_read, kShortDescTooSmall);
       break;
     case kShortDescRead:
-      c_.short_desc_read = ReadNumber(pos);
-      CheckShortDesc(c_.short_desc_read, kShortDescReadTooSmall);
+      config_.short_desc_read = ReadNumber(pos);
+      CheckShortDesc(config_.short_desc_read, kShortDescReadTooSmall);
       break;
     case kShortDescWrite:
-      c_.short_desc_write = ReadNumber(pos);
-      CheckShortDesc(c_.short_desc_write, kShortDescWriteTooSmall);
+      config_.short_desc_write = ReadNumber(pos);
+      CheckShortDesc(config_.short_desc_write, kShortDescWriteTooSmall);
       break;
-    case kLongDesc: c_.long_desc_read = c_.long_desc_write = ReadNumber(pos); break;
-    case kLongDescRead: c_.long_desc_read = ReadNumber(pos); break;
-    case kLongDescWrite: c_.long_desc_write = ReadNumber(pos); break;
-    case kDlcSupport: ReadYesNo(index, pos, c_.dlc_support); break;
-    case kDlcStart: c_.dlc_start = ReadCharacter(pos); break;
-    case kDlcEnd: c_.dlc_end = ReadCharacter(pos); break;
-    case kDlcLength: c_.dlc_length = ReadNumber(pos); break;
-    case kDlcZeroed: ReadYesNo(index, pos, c_.dlc_zeroed); break;
+    case kLongDesc: config_.long_desc_read = config_.long_desc_write = ReadNumber(pos); break;
+    case kLongDescRead: config_.long_desc_read = ReadNumber(pos); break;
+    case kLongDescWrite: config_.long_desc_write = ReadNumber(pos); break;
+    case kDlcSupport: ReadYesNo(index, pos, config_.dlc_support); break;
+    case kDlcStart: config_.dlc_start = ReadCharacter(pos); break;
+    case kDlcEnd: config_.dlc_end = ReadCharacter(pos); break;
+    case kDlcLength: config_.dlc_length = ReadNumber(pos); break;
+    case kDlcZeroed: ReadYesNo(index, pos, config_.dlc_zeroed); break;
     case kWrap: {
-      WrapDef& def = c_.wrap_defs.emplace_back();
-      ReadDefinitionMasks(r_, pos, def.masks);
-      Fail(ReadWrapBlock(r_, def));
+      WrapDef& def = config_.wrap_defs.emplace_back();
+      ReadDefinitionMasks(reader_, pos, def.masks);
+      Fail(ReadWrapBlock(reader_, def));
       break;
     }
     case kAutoUue: {
-      AutoUueDef& def = c_.auto_uue_defs.emplace_back();
-      ReadDefinitionMasks(r_, pos, def.masks);
-      Fail(ReadAutoUueBlock(r_, def));
+      AutoUueDef& def = config_.auto_uue_defs.emplace_back();
+      ReadDefinitionMasks(reader_, pos, def.masks);
+      Fail(ReadAutoUueBlock(reader_, def));
       break;
     }
     case kList: {
       ListDef def;
-      def.output_file = ReadQuoted(r_, pos);
-      Fail(ReadListBlock(r_, def, c_.list_defaults));
-      c_.lists.push_back(std::move(def));
+      def.output_file = ReadQuoted(reader_, pos);
+      Fail(ReadListBlock(reader_, def, config_.list_defaults));
+      config_.lists.push_back(std::move(def));
       break;
     }
     case kLstFileBase:
-      c_.list_defaults.file_base = ReadQuoted(r_, pos);
-      c_.options.flags |= kOptFileBase;
+      config_.list_defaults.file_base = ReadQuoted(reader_, pos);
+      config_.options.flags |= kOptFileBase;
       break;
     default: break;
   }
@@ -207,10 +207,10 @@ void ConfigLoader::Handle(size_t index, int pos) {
 
 // Six pairs, one per level 0-5: the log-file switch, then the screen switch.
 void ConfigLoader::ReadSwitches(size_t index, int pos) {
-  LogSwitches& switches = c_.log_switches[index - kModuleFirst];
+  LogSwitches& switches = config_.log_switches[index - kModuleFirst];
   for (int level = 0; level < 6; ++level) {
     for (int screen = 0; screen < 2; ++screen) {
-      std::string word = ReadWord(r_, pos);
+      std::string word = ReadWord(reader_, pos);
       char sign = word.empty() ? '\0' : word[0];
       if (sign == '+' || sign == '-') {
         switches[level + 8 * screen] = sign == '+' ? 1 : 0;
@@ -218,45 +218,47 @@ void ConfigLoader::ReadSwitches(size_t index, int pos) {
       }
       ok_ = false;
       if (screen == 0) {
-        ConsolePrint(kSwitchEventWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number,
-                     level);
+        ConsolePrint(kSwitchEventWrong, static_cast<int>(index), reader_.word.c_str(),
+                     reader_.line_number, level);
       } else {
-        ConsolePrint(kSwitchWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number);
+        ConsolePrint(kSwitchWrong, static_cast<int>(index), reader_.word.c_str(),
+                     reader_.line_number);
       }
     }
   }
 }
 
 void ConfigLoader::ReadTmpDir(int pos) {
-  c_.tmp_dir = ReadQuoted(r_, pos);
-  const std::string& value = c_.tmp_dir;
+  config_.tmp_dir = ReadQuoted(reader_, pos);
+  const std::string& value = config_.tmp_dir;
   if (value.size() >= 2 && value[1] == ':') {
     char letter = AsciiUpper(value[0]);
-    c_.tmp_drive = static_cast<unsigned char>(letter) - 64;
-    if (c_.tmp_drive == start_drive_) c_.tmp_drive = 0;
-    c_.tmp_path = value.substr(2);
+    config_.tmp_drive = static_cast<unsigned char>(letter) - 64;
+    if (config_.tmp_drive == start_drive_) config_.tmp_drive = 0;
+    config_.tmp_path = value.substr(2);
   } else {
-    c_.tmp_path = value;
+    config_.tmp_path = value;
   }
   // The path's own separator: '/' for a Unix-style value.
-  if (!c_.tmp_path.empty() && c_.tmp_path.back() == PathSeparatorOf(c_.tmp_path)) {
-    c_.tmp_path.pop_back();
+  if (!config_.tmp_path.empty() && config_.tmp_path.back() == PathSeparatorOf(config_.tmp_path)) {
+    config_.tmp_path.pop_back();
   }
 }
 
 void ConfigLoader::ReadYesNo(size_t index, int pos, bool& field) {
-  switch (ParseYesNo(ReadWord(r_, pos))) {
+  switch (ParseYesNo(ReadWord(reader_, pos))) {
     case YesNo::kYes: field = true; return;
     case YesNo::kNo: field = false; return;
     case YesNo::kOther: break;
   }
-  ConsolePrint(kDefinitionWrong, static_cast<int>(index), r_.word.c_str(), r_.line_number);
+  ConsolePrint(kDefinitionWrong, static_cast<int>(index), reader_.word.c_str(),
+               reader_.line_number);
   ok_ = false;
 }
 
 void ConfigLoader::CheckShortDesc(uint8_t width, const char* message) {
   if (width >= kMinShortDesc) return;
-  ConsolePrint(message, r_.line_number);
+  ConsolePrint(message, reader_.line_number);
   ok_ = false;
 }
 

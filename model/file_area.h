@@ -30,7 +30,7 @@ inline constexpr uint16_t kMaintKillOffline = 0x0001;
 inline constexpr uint16_t kMaintSortFiles = 0x0002;
 inline constexpr uint16_t kMaintWriteBbs = 0x0004;
 
-// Memory tally size of the original area record.
+// What the memory tally counts for an area: a fixed figure, not its size here.
 inline constexpr uint32_t kFileAreaTally = 84;
 
 struct FileArea {

@@ -23,7 +23,8 @@ enum RecordFlag : uint8_t {
 };
 inline constexpr uint8_t kRecAgeBits = RecWeek1 | RecWeek2 | RecWeek3 | RecWeek4 | RecOlder;
 
-// Memory tally sizes of the original records.
+// What the memory tally counts for a record, and for a line besides its
+// text: fixed figures, not their sizes here.
 inline constexpr uint32_t kFileRecordTally = 93;
 inline constexpr uint32_t kDescLineTally = 8;
 

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/console.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -22,8 +21,7 @@ TEST_P(KorvexServicesTest, FullBuildDrawsOnlyOnATerminal) {
   const ScreenChoiceCase& c = GetParam();
   FakePlatform platform;
   platform.SetTerminal(c.terminal, true);
-  Console console(platform, c.full_build);
-  KorvexServices services(platform, console, c.full_build);
+  KorvexServices services(platform, c.full_build);
   EXPECT_EQ(dynamic_cast<TextStatusScreen*>(&services.screen()) != nullptr, c.text_screen);
   // A screen that is never drawn sends nothing, so a pipe gets no escapes.
   if (!c.text_screen) {

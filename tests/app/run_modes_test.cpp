@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 
 namespace {
 
@@ -139,13 +142,9 @@ class RunModesTest : public ::testing::Test {
   std::vector<std::string> LogMessages() {
     std::vector<std::string> out;
     std::string text = platform_.Content("korvex.log").value_or("");
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find("\r\n", pos);
-      std::string line = text.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() > 22 && line.compare(18, 3, "KVX") == 0) out.push_back(line.substr(23));
-      else if (line.find("[ KRVX") != std::string::npos) out.push_back("<frame>");
+    for (std::string_view line : LogTextLines(text)) {
+      if (std::optional<LogEntry> entry = ParseLogLine(line)) out.push_back(entry->text);
+      else if (line.find("[ KRVX") != std::string_view::npos) out.push_back("<frame>");
     }
     return out;
   }

@@ -14,6 +14,7 @@
 #include "base/macro_string.h"
 #include "model/file_record.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 
 namespace archive_test {
 
@@ -55,20 +56,11 @@ class LoggedPlatform {
 
   // The log lines so far as "<module> <level> <text>"; the log starts afresh.
   Texts Messages() {
-    static constexpr char kLevelMarks[] = "!\xFB-\x04+x";
     log_.Close();
-    std::string log = platform.Content("test.log").value_or("");
     Texts out;
-    size_t pos = 0;
-    while (pos < log.size()) {
-      size_t end = log.find("\r\n", pos);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() < 23 || line.compare(18, 3, "KVX") != 0) continue;
-      size_t level = std::string_view(kLevelMarks).find(line[0]);
-      out.push_back(std::string(1, line[21]) + " " + std::to_string(level) + " " +
-                    line.substr(23));
+    for (const LogEntry& entry : ParseLog(platform.Content("test.log").value_or(""))) {
+      out.push_back(std::to_string(entry.module) + " " + std::to_string(entry.level) + " " +
+                    entry.text);
     }
     platform.AddFile("test.log", "");
     EXPECT_TRUE(log_.Open("test.log"));

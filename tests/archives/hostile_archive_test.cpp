@@ -1,6 +1,6 @@
 // Archives built to hurt the readers: a description that inflates to
-// gigabytes, every truncation of sound archives, sizes past the end, and RAR
-// headers that would make a reader step in place.
+// gigabytes, sizes past the end, and RAR headers that would make a reader
+// step in place. The truncation sweeps are in each reader's own test.
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -126,45 +126,6 @@ TEST_F(HostileArchiveTest, MemberCutShortIsLogged) {
                 .value_or("")
                 .find("  CUT.ZIP: the description is damaged or cut short, only what could be read is used"),
             std::string::npos);
-}
-
-// Every prefix of a sound archive: the readers end, and never claim a
-// description that was cut off.
-TEST_F(HostileArchiveTest, EveryTruncationOfAZipEnds) {
-  auto zip = ZipBytes()
-                 .Member({.name = "README.TXT", .content = std::string(300, 'r'), .method = 8})
-                 .Member({.name = "FILE_ID.DIZ", .content = "the description\r\n", .method = 8})
-                 .Build();
-  for (size_t n = 0; n < zip.size(); ++n) {
-    std::vector<uint8_t> cut(zip.begin(), zip.begin() + static_cast<long>(n));
-    MemoryByteSource src(cut);
-    ZipExtraction r = ExtractZipDescription(platform_, src, "cut.zip", "/tmp", screen_);
-    if (r.status == ZipExtractStatus::kWritten && r.crc_matches) {
-      EXPECT_EQ(platform_.Content("/tmp/FILE_ID.DIZ"), "the description\r\n") << n;
-    }
-    (void)platform_.RemoveFile("/tmp/FILE_ID.DIZ");
-  }
-}
-
-TEST_F(HostileArchiveTest, EveryTruncationOfARarEnds) {
-  std::string rar = RarBytes()
-                        .Main()
-                        .File({.name = "README.TXT", .data = std::string(50, 'x')})
-                        .File({.name = "FILE_ID.DIZ", .data = "d"})
-                        .Build();
-  const std::vector<std::string> names = {"FILE_ID.DIZ"};
-  for (size_t n = 0; n <= rar.size(); ++n) {
-    std::string cut = rar.substr(0, n);
-    MemoryByteSource src(cut);
-    int visits = 0;
-    (void)WalkRar(src, [&](const RarMember&) {
-      ++visits;
-      return RarVisit::kContinue;
-    });
-    EXPECT_LE(visits, 2) << n;
-    MemoryByteSource again(cut);
-    (void)RarHasDescription(again, names);
-  }
 }
 
 struct RarLoopCase {

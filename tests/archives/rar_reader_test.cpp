@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/platform_posix.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 #include "support/rar_builder.h"
 
 namespace {
@@ -44,15 +45,9 @@ class RarLogCapture {
   ~RarLogCapture() { SetActiveLog(nullptr); }
 
   std::vector<LogLine> Lines() const {
-    static constexpr std::string_view kMarks = "!\xFB-\x04+x";
-    std::string text = platform_.Content("rar.log").value_or("");
     std::vector<LogLine> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      std::string line = text.substr(start, end - start);
-      // "M dd Mon hh:mm:ss KVX6 text"
-      if (line.size() < 23 || line.compare(18, 5, "KVX6 ") != 0) continue;
-      lines.push_back({static_cast<int>(kMarks.find(line[0])), line.substr(23)});
+    for (const LogEntry& entry : ParseLog(platform_.Content("rar.log").value_or(""))) {
+      if (entry.module == kModReadRar) lines.push_back({entry.level, entry.text});
     }
     return lines;
   }
@@ -240,9 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.TXT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every cut of a good archive ends cleanly: at a block boundary the walk
-// ends with the members before it, anywhere else as damaged.
+// Every cut of a good archive ends cleanly, with the log on: at a block
+// boundary the walk ends with the members before it, anywhere else as
+// damaged, and it never yields a member the whole archive does not have.
 TEST(RarReaderTest, TruncationSweep) {
+  RarLogCapture capture;
   RarBytes rar;
   std::vector<size_t> ends;
   rar.Main({.flags = 0x0002, .comment = "comment"});
@@ -261,11 +258,15 @@ TEST(RarReaderTest, TruncationSweep) {
   rar.End();
   const std::string full = rar.Build();
   ends.push_back(full.size());
+  const std::vector<std::string> members = Walk(full).names;
+  ASSERT_EQ(members.size(), 3u);
 
   for (size_t len = 0; len <= full.size(); ++len) {
     SCOPED_TRACE(len);
     const std::string cut = full.substr(0, len);
     Walked w = Walk(cut);
+    ASSERT_LE(w.names.size(), members.size());
+    EXPECT_TRUE(std::equal(w.names.begin(), w.names.end(), members.begin()));
     bool at_boundary = std::find(ends.begin(), ends.end(), len) != ends.end();
     bool at_diz_end = len == diz_end;
     if (len < ends[0]) {

@@ -9,12 +9,13 @@
 #include "archives/zip_messages.h"
 #include "base/log.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 #include "zip_test_util.h"
 
 namespace {
 
 using zip_test::Fixture;
-using zip_test::MemberSpec;
+using zip_test::MemberFields;
 using zip_test::ZipBytes;
 
 class RecordingScreen : public StatusScreen {
@@ -42,15 +43,9 @@ class ZipReaderTest : public ::testing::Test {
   // The messages logged so far, without the line prefixes.
   std::vector<std::string> LogMessages() {
     log_.Close();
-    std::string text = platform_.Content("korvex.log").value_or("");
     std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find("\r\n", at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (line.size() > 23 && line.compare(18, 3, "KVX") == 0) out.push_back(line.substr(23));
-      at = end + 2;
+    for (const LogEntry& entry : ParseLog(platform_.Content("korvex.log").value_or(""))) {
+      out.push_back(entry.text);
     }
     return out;
   }
@@ -344,24 +339,42 @@ TEST(ZipTruncationTest, EveryLengthOfEveryMethod) {
   if (ran == 0) GTEST_SKIP() << "no fixture archives under " << KORVEX_FIXTURES_DIR;
 }
 
-TEST(ZipTruncationTest, BuiltArchiveAtEveryLength) {
-  auto zip = ZipBytes()
-                 .Member({.name = "README.TXT", .content = std::string(700, 'x')})
-                 .Member({.name = "docs/FILE_ID.DIZ", .content = "A fine file\r\n", .method = 8})
-                 .Build();
-  size_t first_written = 0;
-  for (size_t n = 0; n <= zip.size(); ++n) {
-    FakePlatform platform;
-    MemoryByteSource src(std::span<const uint8_t>(zip.data(), n));
-    StatusScreen screen;
-    ZipExtraction r = ExtractZipDescription(platform, src, "a.zip", "/t", screen);
-    if (r.status == ZipExtractStatus::kWritten && first_written == 0) first_written = n;
-    if (r.status == ZipExtractStatus::kWritten && r.crc_matches) {
-      EXPECT_EQ(platform.Content("/t/FILE_ID.DIZ"), "A fine file\r\n");
+// Built archives cut at every length, with the log on: a description that
+// is written and matches its CRC is the whole one.
+TEST_F(ZipReaderTest, BuiltArchivesAtEveryLength) {
+  struct CutCase {
+    const char* name;
+    MemberFields before;  // the member ahead of the description
+    MemberFields description;
+    size_t first_written;  // the second local header and its name are in
+  };
+  const std::string deflated_readme = zip_test::RawDeflate(std::string(300, 'r'));
+  const CutCase cases[] = {
+      {"StoredMemberFirst",
+       {.name = "README.TXT", .content = std::string(700, 'x')},
+       {.name = "docs/FILE_ID.DIZ", .content = "A fine file\r\n", .method = 8},
+       30u + 10 + 700 + 30 + 16},
+      {"DeflatedMemberFirst",
+       {.name = "README.TXT", .content = std::string(300, 'r'), .method = 8},
+       {.name = "FILE_ID.DIZ", .content = "the description\r\n", .method = 8},
+       30u + 10 + deflated_readme.size() + 30 + 11},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto zip = ZipBytes().Member(c.before).Member(c.description).Build();
+    size_t first_written = 0;
+    for (size_t n = 0; n <= zip.size(); ++n) {
+      FakePlatform platform;
+      MemoryByteSource src(std::span<const uint8_t>(zip.data(), n));
+      StatusScreen screen;
+      ZipExtraction r = ExtractZipDescription(platform, src, "a.zip", "/t", screen);
+      if (r.status == ZipExtractStatus::kWritten && first_written == 0) first_written = n;
+      if (r.status == ZipExtractStatus::kWritten && r.crc_matches) {
+        EXPECT_EQ(platform.Content("/t/FILE_ID.DIZ"), c.description.content) << n;
+      }
     }
+    EXPECT_EQ(first_written, c.first_written);
   }
-  // Written once the second local header and its name are in.
-  EXPECT_EQ(first_written, 30u + 10 + 700 + 30 + 16);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ inline std::string RawDeflate(const std::string& s) {
   return out;
 }
 
-struct MemberSpec {
+struct MemberFields {
   std::string name;
   std::string content;
   uint16_t method = 0;  // 0 stored, 8 deflated
@@ -63,8 +63,8 @@ struct MemberSpec {
 // Local headers, data (and descriptors for bit 3), central directory, end.
 class ZipBytes {
  public:
-  ZipBytes& Member(MemberSpec spec) {
-    members_.push_back(std::move(spec));
+  ZipBytes& Member(MemberFields member) {
+    members_.push_back(std::move(member));
     return *this;
   }
   ZipBytes& Prefix(std::string stub) {
@@ -75,7 +75,7 @@ class ZipBytes {
     std::string out = prefix_;
     std::string central;
     uint16_t count = 0;
-    for (const MemberSpec& m : members_) {
+    for (const MemberFields& m : members_) {
       std::string data = m.method == 8 ? RawDeflate(m.content) : m.content;
       uint32_t crc = Crc(m.content);
       bool dd = (m.flags & 0x0008) != 0;
@@ -134,7 +134,7 @@ class ZipBytes {
   }
 
  private:
-  std::vector<MemberSpec> members_;
+  std::vector<MemberFields> members_;
   std::string prefix_;
 };
 

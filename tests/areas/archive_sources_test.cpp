@@ -15,7 +15,7 @@ using archive_test::Macro;
 using archive_test::Texts;
 using archive_test::TextsOf;
 
-std::string Zip(std::vector<zip_test::MemberSpec> members) {
+std::string Zip(std::vector<zip_test::MemberFields> members) {
   zip_test::ZipBytes zip;
   for (auto& m : members) zip.Member(std::move(m));
   std::vector<uint8_t> bytes = zip.Build();

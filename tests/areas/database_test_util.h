@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 
 class DatabaseLogCapture {
  public:
@@ -23,19 +24,10 @@ class DatabaseLogCapture {
 
   // The KORVEX lines as "<level> <text>".
   std::vector<std::string> Lines() const {
-    static constexpr std::string_view kMarks = "!\xFB-\x04+x";
-    std::string log = log_platform_.Content("test.log").value_or("");
     std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < log.size()) {
-      size_t end = log.find("\r\n", pos);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() < 23 || line.compare(18, 4, "KVX0") != 0) continue;
-      size_t level = kMarks.find(line[0]);
-      if (level == std::string_view::npos) continue;
-      out.push_back(std::to_string(level) + " " + line.substr(23));
+    for (const LogEntry& entry : ParseLog(log_platform_.Content("test.log").value_or(""))) {
+      if (entry.module != kModKorvex || entry.level < 0) continue;
+      out.push_back(std::to_string(entry.level) + " " + entry.text);
     }
     return out;
   }

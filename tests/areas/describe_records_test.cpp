@@ -8,12 +8,11 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
-
-const char kLevelMarks[] = "!\xFB-\x04+x";
 
 Texts TextsOf(const DescLines& lines) {
   Texts texts;
@@ -150,17 +149,10 @@ class DescribeRecordsTest : public ::testing::Test {
   // The READFILE lines of the log as "<level> <text>".
   Texts Messages() {
     log_.Close();
-    std::string log = platform_.Content("test.log").value_or("");
     Texts out;
-    size_t pos = 0;
-    while (pos < log.size()) {
-      size_t end = log.find("\r\n", pos);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() < 23 || line.compare(18, 4, "KVX4") != 0) continue;
-      int level = static_cast<int>(std::string_view(kLevelMarks).find(line[0]));
-      out.push_back(std::to_string(level) + " " + line.substr(23));
+    for (const LogEntry& entry : ParseLog(platform_.Content("test.log").value_or(""))) {
+      if (entry.module != kModReadFile) continue;
+      out.push_back(std::to_string(entry.level) + " " + entry.text);
     }
     return out;
   }

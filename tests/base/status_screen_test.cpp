@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -278,17 +279,6 @@ TEST(StatusScreenClockTest, ClockThreadWritesTheElapsedTime) {
   EXPECT_EQ(screen.Snapshot().RowText(18), Rep(80, ' '));
 }
 
-TEST(StatusScreenClockTest, ClosingWithTheClockRunningIsSafe) {
-  FakePlatform platform;
-  for (int round = 0; round < 20; ++round) {
-    TextStatusScreen screen(platform, false, nullptr);
-    screen.Draw();
-    screen.ClockStart();
-    screen.ClockStart();  // a second start replaces the first clock
-    screen.Close();
-  }
-}
-
 // Records what the screen does with the terminal.
 class RecordingTerminal : public TerminalControl {
  public:
@@ -298,6 +288,76 @@ class RecordingTerminal : public TerminalControl {
   std::string events;
   bool redraw = false;
 };
+
+// A clock that moves on a second at every reading, so each tick of the
+// clock thread would change the screen; the readings are counted.
+class RunningClockPlatform : public FakePlatform {
+ public:
+  int64_t SecondsNow() override { return 1000 + readings_++; }
+  int readings() const { return readings_.load(); }
+
+ private:
+  std::atomic<int> readings_{0};
+};
+
+// What the screen has sent so far, read under the lock its writers hold.
+size_t BytesSent(const FakePlatform& platform) {
+  std::lock_guard<std::mutex> lock(TerminalMutex());
+  return platform.stdout_text().size();
+}
+
+// Waits up to 3 s for a reading of the clock after the first COUNT.
+bool ClockReadAfter(const RunningClockPlatform& platform, int count) {
+  for (int i = 0; i < 300; ++i) {
+    if (platform.readings() > count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Close with the clock running: the screen is closed and the terminal given
+// back once, the clock's ticks after it send nothing, and the screen's end
+// stops and joins the clock.
+TEST(StatusScreenClockTest, ClosingWithTheClockRunningLeavesItClosedAndSilent) {
+  RunningClockPlatform platform;
+  RecordingTerminal terminal;
+  const std::string held_and_released =
+      "hold:\x18" + std::string(ScreenRenderer::Leave()) + ";release;";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    terminal.events.clear();
+    size_t sent_at_close = 0;
+    {
+      TextStatusScreen screen(platform, false, &terminal);
+      screen.Draw();
+      screen.ClockStart();
+      screen.ClockStart();  // a second start replaces the first clock
+      screen.Close();
+      EXPECT_FALSE(screen.drawn());
+      EXPECT_EQ(terminal.events, held_and_released);
+      sent_at_close = BytesSent(platform);
+    }
+    EXPECT_EQ(BytesSent(platform), sent_at_close);
+    EXPECT_EQ(terminal.events, held_and_released);
+  }
+
+  size_t sent_at_close = 0;
+  {
+    TextStatusScreen screen(platform, false, nullptr);
+    screen.Draw();
+    const int before = platform.readings();
+    screen.ClockStart();
+    ASSERT_TRUE(ClockReadAfter(platform, before + 1));  // the start's reading, then a tick
+    screen.Close();
+    sent_at_close = BytesSent(platform);
+    ASSERT_TRUE(ClockReadAfter(platform, platform.readings()));  // a tick after the close
+    EXPECT_EQ(BytesSent(platform), sent_at_close);
+  }
+  const int at_end = platform.readings();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the next tick
+  EXPECT_EQ(platform.readings(), at_end) << "the clock outlived its screen";
+  EXPECT_EQ(BytesSent(platform), sent_at_close);
+}
 
 TEST(StatusScreenTerminalTest, TerminalIsHeldFromDrawToCloseAndGivenBack) {
   FakePlatform platform;

@@ -11,10 +11,9 @@
 #include "base/log.h"
 #include "base/platform_posix.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 
 namespace {
-
-const char kLevelMarks[] = "!\xFB-\x04+x";
 
 // A fake whose host also reaches a file under other names, as links,
 // "." and ".." or absolute paths do on the real one.
@@ -52,17 +51,11 @@ class FileAreaReaderTest : public ::testing::Test {
 
   // The READMAX lines of the log at or below max_level, as "<level> <text>".
   std::vector<std::string> Messages(int max_level = kLevelError) {
-    std::string log = platform_.Content("test.log").value_or("");
     std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < log.size()) {
-      size_t end = log.find("\r\n", pos);
-      if (end == std::string::npos) end = log.size();
-      std::string line = log.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() < 23 || line.compare(18, 4, "KVX1") != 0) continue;
-      int level = static_cast<int>(std::string_view(kLevelMarks).find(line[0]));
-      if (level <= max_level) out.push_back(std::to_string(level) + " " + line.substr(23));
+    for (const LogEntry& entry : ParseLog(platform_.Content("test.log").value_or(""))) {
+      if (entry.module == kModReadMax && entry.level <= max_level) {
+        out.push_back(std::to_string(entry.level) + " " + entry.text);
+      }
     }
     return out;
   }

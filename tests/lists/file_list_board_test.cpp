@@ -49,10 +49,6 @@ const char kFileAreaCtl[] =
 const char* const kTemplates[] = {"area.tpl",     "footer.tpl",   "header.tpl", "new_area.tpl",
                                   "new_head.tpl", "new_stat.tpl", "stat.tpl"};
 
-struct Date {
-  int year, month, day;
-};
-
 class FileListBoardTest : public LoggedTest {
  protected:
   void SetUp() override {
@@ -99,14 +95,7 @@ class FileListBoardTest : public LoggedTest {
 
   FileRecord& File(FileArea& area, std::string_view name, uint32_t size, Date date,
                    std::vector<std::string> lines) {
-    area.records.push_back(Record(name, size, std::move(lines)));
-    FileRecord& record = area.records.back();
-    record.day = static_cast<uint16_t>(date.day);
-    record.month = static_cast<uint16_t>(date.month);
-    record.year = static_cast<uint16_t>(date.year % 100);
-    record.day_number = TodayNumber(date.year, date.month, date.day);
-    record.flags = AgeClass(record.day_number, today_);
-    return record;
+    return AddDatedRecord(area, name, size, date, std::move(lines), today_);
   }
   void Comment(FileArea& area, std::vector<std::string> lines) {
     area.records.push_back(Record("-", 0, std::move(lines)));

@@ -13,10 +13,6 @@ namespace {
 
 using namespace list_test;
 
-struct Date {
-  int year, month, day;
-};
-
 constexpr Date kToday{2024, 1, 15};
 const uint32_t kTodayNumber = TodayNumber(kToday.year, kToday.month, kToday.day);
 
@@ -80,14 +76,7 @@ class FileListTest : public LoggedTest {
 
   static FileRecord& AddFile(FileArea& area, std::string_view name, uint32_t size, Date date,
                              std::vector<std::string> lines = {"A file"}) {
-    area.records.push_back(Record(name, size, std::move(lines)));
-    FileRecord& record = area.records.back();
-    record.day = static_cast<uint16_t>(date.day);
-    record.month = static_cast<uint16_t>(date.month);
-    record.year = static_cast<uint16_t>(date.year % 100);
-    record.day_number = TodayNumber(date.year, date.month, date.day);
-    record.flags = AgeClass(record.day_number, kTodayNumber);
-    return record;
+    return AddDatedRecord(area, name, size, date, std::move(lines), kTodayNumber);
   }
 
   static FileRecord& AddOffline(FileArea& area, std::string_view name) {

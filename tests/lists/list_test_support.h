@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "model/file_area.h"
 #include "model/file_record.h"
 #include "support/fake_platform.h"
+#include "support/log_lines.h"
 #include "support/test_platform.h"
 #include "templates/template.h"
 
@@ -31,28 +31,7 @@ inline std::string CrLf(std::string_view text) {
   return out;
 }
 
-struct LogLine {
-  int module;
-  int level;
-  std::string text;
-  bool operator==(const LogLine&) const = default;
-};
-
-inline void PrintTo(const LogLine& line, std::ostream* os) {
-  *os << "{" << line.module << ", " << line.level << ", \"" << line.text << "\"}";
-}
-
-inline int LevelOfMark(char mark) {
-  switch (mark) {
-    case '!': return 0;
-    case '\xFB': return 1;
-    case '-': return 2;
-    case '\x04': return 3;
-    case '+': return 4;
-    case 'x': return 5;
-  }
-  return -1;
-}
+using LogLine = LogEntry;
 
 // Levels below LEVELS of every module go to korvex.log; by default not trace
 // (5), which would log a line per template node.
@@ -72,19 +51,7 @@ class LoggedTest : public ::testing::Test {
 
   // The lines logged since the test began, without their prefix.
   std::vector<LogLine> LogLines() {
-    std::vector<LogLine> out;
-    std::string text = platform_.Content("korvex.log").value_or("").substr(log_start_);
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(pos, end - pos);
-      pos = end + 2;
-      if (line.size() >= 23 && line.compare(18, 3, "KVX") == 0) {
-        out.push_back({line[21] - '0', LevelOfMark(line[0]), line.substr(23)});
-      }
-    }
-    return out;
+    return ParseLog(platform_.Content("korvex.log").value_or("").substr(log_start_));
   }
 
   FakePlatform platform_;
@@ -111,6 +78,23 @@ inline FileRecord Record(std::string_view name, uint32_t size, std::vector<std::
   record.size = size;
   record.flags = flags;
   for (std::string& line : lines) record.lines.push_back(DescLine{std::move(line)});
+  return record;
+}
+
+struct Date {
+  int year, month, day;
+};
+
+// Appends a record dated DATE, with the age class it has on day TODAY.
+inline FileRecord& AddDatedRecord(FileArea& area, std::string_view name, uint32_t size, Date date,
+                                  std::vector<std::string> lines, uint32_t today) {
+  area.records.push_back(Record(name, size, std::move(lines)));
+  FileRecord& record = area.records.back();
+  record.day = static_cast<uint16_t>(date.day);
+  record.month = static_cast<uint16_t>(date.month);
+  record.year = static_cast<uint16_t>(date.year % 100);
+  record.day_number = TodayNumber(date.year, date.month, date.day);
+  record.flags = AgeClass(record.day_number, today);
   return record;
 }
 

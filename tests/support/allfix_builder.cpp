@@ -10,7 +10,7 @@ void PutPascal(std::string& record, size_t offset, const std::string& text) {
 
 }  // namespace
 
-std::string AllfixRecordBytes(const AllfixAreaSpec& area, char filler) {
+std::string AllfixRecordBytes(const AllfixAreaFields& area, char filler) {
   std::string record(kAllfixTestRecordSize, filler);
   PutPascal(record, 0, area.tag);
   PutPascal(record, 54, area.description);
@@ -18,8 +18,8 @@ std::string AllfixRecordBytes(const AllfixAreaSpec& area, char filler) {
   return record;
 }
 
-std::string AllfixFileBytes(std::initializer_list<AllfixAreaSpec> areas) {
+std::string AllfixFileBytes(std::initializer_list<AllfixAreaFields> areas) {
   std::string bytes;
-  for (const AllfixAreaSpec& area : areas) bytes += AllfixRecordBytes(area);
+  for (const AllfixAreaFields& area : areas) bytes += AllfixRecordBytes(area);
   return bytes;
 }

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-struct AllfixAreaSpec {
+struct AllfixAreaFields {
   std::string tag;
   std::string description;
   std::string download;
@@ -15,6 +15,6 @@ struct AllfixAreaSpec {
 inline constexpr size_t kAllfixTestRecordSize = 2535;
 
 // One record of 2535 bytes.
-std::string AllfixRecordBytes(const AllfixAreaSpec& area, char filler = '\0');
+std::string AllfixRecordBytes(const AllfixAreaFields& area, char filler = '\0');
 // Records one after the other.
-std::string AllfixFileBytes(std::initializer_list<AllfixAreaSpec> areas);
+std::string AllfixFileBytes(std::initializer_list<AllfixAreaFields> areas);

@@ -23,34 +23,34 @@ void PutCrc(std::string& header, uint16_t crc) { header.replace(0, 2, Le16Bytes(
 
 }  // namespace
 
-RarBytes& RarBytes::Main(const RarMainSpec& spec) {
+RarBytes& RarBytes::Main(const RarMainFields& header) {
   bytes_.append("Rar!\x1A\x07\x00", 7);
-  uint16_t size = spec.head_size.value_or(static_cast<uint16_t>(13 + spec.comment.size()));
-  std::string h = Le16Bytes(0) + std::string(1, '\x73') + Le16Bytes(spec.flags) +
+  uint16_t size = header.head_size.value_or(static_cast<uint16_t>(13 + header.comment.size()));
+  std::string h = Le16Bytes(0) + std::string(1, '\x73') + Le16Bytes(header.flags) +
                   Le16Bytes(size) + Le16Bytes(0) + Le32Bytes(0);
   // The check covers the first 13 bytes only.
-  PutCrc(h, spec.head_crc.value_or(CrcOf(h, 13)));
-  bytes_ += h + spec.comment;
+  PutCrc(h, header.head_crc.value_or(CrcOf(h, 13)));
+  bytes_ += h + header.comment;
   return *this;
 }
 
-RarBytes& RarBytes::File(const RarFileSpec& spec) {
-  const bool large = (spec.flags & 0x0100) != 0;
-  const uint16_t name_size = spec.name_size.value_or(static_cast<uint16_t>(spec.name.size()));
-  std::string h = Le16Bytes(0) + std::string(1, '\x74') + Le16Bytes(spec.flags) +
+RarBytes& RarBytes::File(const RarFileFields& file) {
+  const bool large = (file.flags & 0x0100) != 0;
+  const uint16_t name_size = file.name_size.value_or(static_cast<uint16_t>(file.name.size()));
+  std::string h = Le16Bytes(0) + std::string(1, '\x74') + Le16Bytes(file.flags) +
                   Le16Bytes(0) +
-                  Le32Bytes(spec.pack_size.value_or(static_cast<uint32_t>(spec.data.size()))) +
-                  Le32Bytes(static_cast<uint32_t>(spec.data.size())) +
-                  std::string(1, static_cast<char>(spec.host_os)) + Le32Bytes(0) +
-                  Le32Bytes(spec.ftime) + std::string(1, static_cast<char>(spec.unp_ver)) +
-                  std::string(1, static_cast<char>(spec.method)) + Le16Bytes(name_size) +
-                  Le32Bytes(spec.attr);
-  if (large) h += Le32Bytes(spec.high_pack_size) + Le32Bytes(spec.high_unp_size);
-  h += spec.name + spec.after_name;
-  const uint16_t head_size = spec.head_size.value_or(static_cast<uint16_t>(h.size()));
+                  Le32Bytes(file.pack_size.value_or(static_cast<uint32_t>(file.data.size()))) +
+                  Le32Bytes(static_cast<uint32_t>(file.data.size())) +
+                  std::string(1, static_cast<char>(file.host_os)) + Le32Bytes(0) +
+                  Le32Bytes(file.ftime) + std::string(1, static_cast<char>(file.unp_ver)) +
+                  std::string(1, static_cast<char>(file.method)) + Le16Bytes(name_size) +
+                  Le32Bytes(file.attr);
+  if (large) h += Le32Bytes(file.high_pack_size) + Le32Bytes(file.high_unp_size);
+  h += file.name + file.after_name;
+  const uint16_t head_size = file.head_size.value_or(static_cast<uint16_t>(h.size()));
   h.replace(5, 2, Le16Bytes(head_size));
   uint16_t crc = 0;
-  switch (spec.crc) {
+  switch (file.crc) {
     case RarCrc::kWholeHeader:
       crc = CrcOf(h, head_size);
       break;
@@ -63,15 +63,15 @@ RarBytes& RarBytes::File(const RarFileSpec& spec) {
       break;
   }
   PutCrc(h, crc);
-  bytes_ += h + spec.data;
+  bytes_ += h + file.data;
   return *this;
 }
 
-RarBytes& RarBytes::Block(const RarBlockSpec& spec) {
-  std::string h = Le16Bytes(spec.head_crc) + std::string(1, static_cast<char>(spec.type)) +
-                  Le16Bytes(spec.flags) + Le16Bytes(0) + spec.fields;
-  h.replace(5, 2, Le16Bytes(spec.head_size.value_or(static_cast<uint16_t>(h.size()))));
-  bytes_ += h + spec.data;
+RarBytes& RarBytes::Block(const RarBlockFields& block) {
+  std::string h = Le16Bytes(block.head_crc) + std::string(1, static_cast<char>(block.type)) +
+                  Le16Bytes(block.flags) + Le16Bytes(0) + block.fields;
+  h.replace(5, 2, Le16Bytes(block.head_size.value_or(static_cast<uint16_t>(h.size()))));
+  bytes_ += h + block.data;
   return *this;
 }
 

@@ -10,7 +10,7 @@
 
 #include "support/le_bytes.h"
 
-struct RarMainSpec {
+struct RarMainFields {
   uint16_t flags = 0;
   std::string comment{};  // placed inside the header; set flag 0x0002 with it
   std::optional<uint16_t> head_size{};
@@ -22,7 +22,7 @@ struct RarMainSpec {
 // (RAR 1.5/2.0), or none (a wrong value).
 enum class RarCrc { kWholeHeader, kFixedAndName, kWrong };
 
-struct RarFileSpec {
+struct RarFileFields {
   std::string name{};
   std::string data{};  // the packed bytes after the header
   uint16_t flags = 0x8000;
@@ -41,7 +41,7 @@ struct RarFileSpec {
 };
 
 // Any other block; HEAD_CRC is left as given (nothing checks it).
-struct RarBlockSpec {
+struct RarBlockFields {
   uint8_t type = 0x7B;
   uint16_t flags = 0;
   std::string fields{};  // after the base: ADD_SIZE, SUB_TYPE ...
@@ -53,9 +53,9 @@ struct RarBlockSpec {
 class RarBytes {
  public:
   // The marker block and the main header.
-  RarBytes& Main(const RarMainSpec& spec = {});
-  RarBytes& File(const RarFileSpec& spec);
-  RarBytes& Block(const RarBlockSpec& spec);
+  RarBytes& Main(const RarMainFields& header = {});
+  RarBytes& File(const RarFileFields& file);
+  RarBytes& Block(const RarBlockFields& block);
   // 0x77 with DATA_SIZE, SUB_TYPE and LEVEL, then the data.
   RarBytes& SubBlock(std::string_view data, uint16_t sub_type = 0x0101);
   // 0x78 with ADD_SIZE (flag 0x8000), then the data.

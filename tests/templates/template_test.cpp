@@ -181,7 +181,7 @@ TEST_P(TemplateReaderArgumentTest, ReadsArguments) {
 }
 
 const ArgumentRow kArgumentRows[] = {
-    {"SpecExampleLine",
+    {"NameAndSizeLine",
      "Name: @filename(12) Size: @filesize(10,RC)\nend of it",
      {Node("Name: ", kFileName, 12), Node(" Size: ", kFileSize, 10, J::kRight, true),
       Node("\nend of it\n")},
