@@ -35,12 +35,12 @@ while IFS= read -r -d '' list; do
   fi
 done < <(find . -iname 'files.bbs' -print0 | sort -z)
 
-for list in $(sed -n 's/^[[:space:]]*LIST[[:space:]]*"\([^"]*\)".*/\1/Ip' krvx.ctl); do
+while read -r list; do
   if [ -f "$list" ]; then
     echo
     echo "----- $list -----"
     dos_text < "$list"
   fi
-done
+done < <(sed -n 's/^[[:space:]]*LIST[[:space:]]*"\([^"]*\)".*/\1/Ip' krvx.ctl)
 rm -rf "$before"
 exit "$status"

@@ -10,7 +10,7 @@ build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKORVEX_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ $# -eq 0 ]; then
-  ls "$root"/fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/_fuzz.cpp$//'
+  for source in "$root"/fuzz/*_fuzz.cpp; do basename "$source" _fuzz.cpp; done
   exit 0
 fi
 target="$1_fuzz"

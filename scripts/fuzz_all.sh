@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKORVEX_FUZZ=ON -DBUILD_TESTI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$cores" >/dev/null
 mkdir -p "$build/logs"
-names=$(ls "$root"/fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/_fuzz.cpp$//')
+names=$(for source in "$root"/fuzz/*_fuzz.cpp; do basename "$source" _fuzz.cpp; done)
 
 run_one() {
   local name=$1 corpus="$build/corpus/$1" crashes="$build/crashes/$1"
@@ -43,7 +43,7 @@ for pid in "${pids[@]}"; do
 done
 for name in $names; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" | grep -o '[0-9]*$' || echo "?")
-  printf '%-18s %8s runs  %s\n' "$name" "$runs" "$(ls "$build/corpus/$name" | wc -l) in corpus"
+  printf '%-18s %8s runs  %s\n' "$name" "$runs" "$(find "$build/corpus/$name" -mindepth 1 -maxdepth 1 ! -name '.*' | wc -l) in corpus"
 done
 echo "fuzzing took $(( $(date +%s) - start )) s (${seconds} s per target, ${jobs} at a time)"
 if [ ${#failed[@]} -gt 0 ]; then

@@ -15,7 +15,7 @@ zeros() { head -c "$1" /dev/zero; }
 # text, field size: the length byte, the text, zeros to the end of the field
 pascal() {
   local text=${1:0:$2}
-  printf "\\$(printf '%03o' "${#text}")"
+  printf '%b' "\\$(printf '%03o' "${#text}")"
   printf '%s' "$text"
   zeros $(($2 - ${#text}))
 }

@@ -18,7 +18,7 @@ mkdir -p "$1"
 cd "$1"
 dir=$(pwd)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
+le16() { printf '%b' "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))"; }
 le32() { le16 $(($1 & 65535)); le16 $((($1 >> 16) & 65535)); }
 # Overwrites bytes of FILE at OFFSET with what stdin gives.
 patch_at() { dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
@@ -48,9 +48,9 @@ marker='Rar!\x1a\x07\x00'
 # Main header: CRC (the low half of the CRC-32 of the rest, which gzip's
 # trailer holds), type 0x73, flags, size 13, six reserved bytes.
 main_rest='\x73\x00\x00\x0d\x00\x00\x00\x00\x00\x00\x00'
-printf "$marker" > TRUNC.RAR
-printf "$main_rest" | head -c 5 >> TRUNC.RAR
-{ printf "$marker"; printf "$main_rest" | gzip -c | tail -c 8 | head -c 2; printf "$main_rest"
+printf '%b' "$marker" > TRUNC.RAR
+printf '%b' "$main_rest" | head -c 5 >> TRUNC.RAR
+{ printf '%b' "$marker"; printf '%b' "$main_rest" | gzip -c | tail -c 8 | head -c 2; printf '%b' "$main_rest"
   # A file header (0x74) with HEAD_SIZE 0, then room to read it again and again.
   printf '\x00\x00\x74\x00\x80\x00\x00'; head -c 200 /dev/zero; } > LOOP.RAR
 

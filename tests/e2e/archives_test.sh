@@ -3,6 +3,8 @@
 # archives read by korvex itself, of RAR archives through bsdtar, upload
 # header files added to ZIP archives with zip, and names that a shell would
 # take for commands passed to an external archiver as plain names.
+# The names hold $(id) and backquotes on purpose; single quotes keep them as they are.
+# shellcheck disable=SC2016
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip unzip; do
@@ -98,7 +100,7 @@ grep -q ' HDR.hdr$' <<<"$listing" || fail "ADD_HDR did not add HDR.hdr to HDR.ZI
 listing=$(unzip -l 'files/up/x$(id).ZIP')
 grep -qF ' x$(id).hdr' <<<"$listing" || fail "header of x\$(id).ZIP not added"
 [ ! -e 'files/up/x$(id).hdr' ] || fail "DEL_HDR left x\$(id).hdr"
-[ ! -e files/up/FILE_ID.DIZ ] && [ ! -e tmp/FILE_ID.DIZ ] || fail "an extracted FILE_ID.DIZ was left behind"
+{ [ ! -e files/up/FILE_ID.DIZ ] && [ ! -e tmp/FILE_ID.DIZ ]; } || fail "an extracted FILE_ID.DIZ was left behind"
 [ -f '$TMP$' ] || fail "no \$TMP\$ capture in the start directory"
 
 # Nothing that the hostile names spell has run, and the archiver got them as names.

@@ -48,6 +48,7 @@ awk 'BEGIN { srand(7); for (i = 0; i < 65536; i++) printf "%c", int(rand() * 256
 # a008: thousands of names longer than 8.3, which are logged and ignored.
 (cd files/a008 && seq -f 'a_rather_long_file_name_number_%06g_of_the_test.txt' 1 3000 | xargs touch)
 # a009: names with shell metacharacters and bytes above 0x7F.
+# shellcheck disable=SC2016 # the $( and ` are meant literally
 names=('A;B.DAT' '$(X).DAT' '`Y`.DAT' "Q'Q.DAT" 'Q"Q.DAT' 'A|B&C.DAT' '*.DAT' $'\x81\xe9\xff.DAT' $'\xc3\xa9t\xc3\xa9.DAT')
 for n in "${names[@]}"; do printf 'x' > "files/a009/$n"; done
 # A blank or a control character cannot stand in a list's file name.
@@ -56,7 +57,7 @@ for n in "${odd[@]}"; do printf 'x' > "files/a009/$n"; done
 # a010: archives, truncated, empty and hostile (tests/corpus/make_archives.sh).
 only_files files/a010
 bash "$corpus/make_archives.sh" files/a010
-archives=$(cd files/a010 && ls | grep -v "^FILES")
+archives=$(find files/a010 -mindepth 1 -maxdepth 1 ! -name '.*' ! -name 'FILES*' -printf '%f\n')
 for f in files/a00[1-3]/FILES.BBS files/a005/FILES.BBS; do cp "$f" "$f.orig"; done
 
 status=0
@@ -69,7 +70,7 @@ cmp files/a001/FILES.BBS files/a001/FILES.BBS.orig || fail "NUL bytes: the list 
 cmp files/a002/FILES.BBS files/a002/FILES.BBS.orig || fail "long lines: the list changed"
 cmp files/a003/FILES.BBS a003.expected || fail "bare CR: the list is not the same in CR LF"
 md5sum -c --quiet a004.md5 || fail "50 MB list: the list changed"
-[ -s backup.bbs ] && [ "$(stat -c %s backup.bbs)" -gt 50000000 ] || fail "50 MB list: not in backup.bbs"
+{ [ -s backup.bbs ] && [ "$(stat -c %s backup.bbs)" -gt 50000000 ]; } || fail "50 MB list: not in backup.bbs"
 grep -qF "files/a006/FILES.BBS" korvex.log || fail "missing list: not logged"
 [ "$(grep -ao "a_rather_long_file_name_number_[0-9]*" korvex.log | sort -u | wc -l)" -eq 3000 ] \
   || fail "long names: not each logged"
@@ -79,7 +80,7 @@ done
 for n in "${odd[@]}"; do
   grep -qaF "'$n' ignored: a blank or control character in the name" korvex.log || fail "name $n: not logged"
 done
-[ ! -e X ] && [ ! -e Y ] && [ ! -e C.DAT ] || fail "a file name was run as a command"
+{ [ ! -e X ] && [ ! -e Y ] && [ ! -e C.DAT ]; } || fail "a file name was run as a command"
 for f in $archives; do grep -qF "$f" files/a010/FILES.BBS || fail "archive $f not listed"; done
 if grep -qF "A sound description" files/a010/FILES.BBS; then
   # Descriptions are read from archives: the bomb's is cut at 1 MiB.
@@ -96,9 +97,9 @@ fi
 
 # A second run over what the first wrote changes nothing, but for the names
 # that it now reads from the list, which are kept in upper case.
-upper() { LC_ALL=C tr a-z A-Z < "$1"; }
+upper() { LC_ALL=C tr '[:lower:]' '[:upper:]' < "$1"; }
 upper files/a009/FILES.BBS > a009.first
-md5sum $(ls files/*/FILES.BBS | grep -v a009) > first.md5
+for f in files/*/FILES.BBS; do [[ $f == *a009* ]] || md5sum "$f"; done > first.md5
 "$KRVXW" filelist -nolst > out.txt 2>&1 || { tail -20 out.txt; fail "second run failed"; }
 md5sum -c --quiet first.md5 || fail "the second run changed lists"
 upper files/a009/FILES.BBS | cmp -s - a009.first || fail "the second run changed the odd names"

@@ -19,7 +19,7 @@ before=$(stat -c %Y files/arc/HAND.ZIP)
 unzip -l files/arc/HAND.ZIP | matches "FILE_ID.DIZ" || fail "no FILE_ID.DIZ added"
 [ "$(stat -c %Y files/arc/HAND.ZIP)" = "$before" ] || fail "the archive's date changed"
 unzip -p files/arc/HAND.ZIP FILE_ID.DIZ | matches "HAND.ZIP" || fail "the template was not rendered"
-[ -z "$(ls tmp | grep -iv '^\.keep$' || true)" ] || fail "rendered file left in tmp: $(ls tmp)"
+[ -z "$(find tmp -mindepth 1 -maxdepth 1 ! -name '.*')" ] || fail "rendered file left in tmp: $(ls tmp)"
 # A ZIP that has its own FILE_ID.DIZ gets nothing added.
 for z in files/*/*.ZIP; do
   n=$(unzip -l "$z" | grep -c "FILE_ID.DIZ" || true)

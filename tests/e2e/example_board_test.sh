@@ -47,6 +47,7 @@ entries files/arc/FILES.BBS | matches -x 'PKLITE15.ZIP \[00\] ZIP archive, no de
   || fail "ZIP without FILE_ID.DIZ not marked"
 
 if command -v bsdtar >/dev/null; then
+  # shellcheck disable=SC2016 # $TMP$ is the name of the file
   entries files/prog/FILES.BBS | matches -F '║ SVGAKIT 2.0 - SuperVGA graphics library ║' \
     || { cat '$TMP$' 2>/dev/null; fail "SVGAKIT2.RAR not described from its FILE_ID.DIZ"; }
   [ ! -e tmp/FILE_ID.DIZ ] || fail "unpacked FILE_ID.DIZ left in tmp/"

@@ -76,7 +76,7 @@ for ((k = 1; k <= kills; k++)); do
   status=0; wait "$pid" 2>/dev/null || status=$?
   [ "$status" -eq 137 ] || [ "$status" -eq 0 ] || { cat t/out.txt; fail "kill $k: run exited $status"; }
   [ "$status" -eq 0 ] && finished=$((finished + 1))
-  read -r o n x < <(states)
+  read -r _ n x < <(states)
   [ "$x" -eq 0 ] || fail "kill $k after ${delay} us: $x lists are neither old nor new"
   histogram+=" $n"
   while read -r name sum _; do

@@ -49,12 +49,12 @@ grep -qF "unable to write file database: 'files.db' (File too large)" size/korve
 for f in ALLFILES.TXT NEWFILES.TXT; do
   grep -qF "write error on $f.\$\$\$: File too large" size/korvex.log \
     || fail "size limit: the failed $f is not logged"
-  [ ! -e "size/$f" ] && [ ! -e "size/$f.\$\$\$" ] || fail "size limit: a partial $f was left"
+  { [ ! -e "size/$f" ] && [ ! -e "size/$f.\$\$\$" ]; } || fail "size limit: a partial $f was left"
 done
 [ ! -e size/files.db ] || fail "size limit: a partial files.db was left"
 ! ls size/files/*/FILES.BB\$ > /dev/null 2>&1 || fail "size limit: a temporary list was left"
 (cd size && "$KRVXW" filelist > out.txt 2>&1) || fail "size limit: the next run failed"
-[ -s size/ALLFILES.TXT ] && [ -s size/files.db ] || fail "size limit: the next run wrote no lists or database"
+{ [ -s size/ALLFILES.TXT ] && [ -s size/files.db ]; } || fail "size limit: the next run wrote no lists or database"
 lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
 echo "size limit: ok"
 

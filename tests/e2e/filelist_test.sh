@@ -25,7 +25,7 @@ grep -a -A1 "Tools.Util : " korvex.log | matches -F "files unlisted: 2,   offlin
 [ -f files/util/FILES.Bak ] || fail "no FILES.Bak"
 cmp -s files/util/FILES.Bak "$SOURCE_DIR/examples/board/files/util/FILES.BBS" \
   || fail "FILES.Bak is not the previous list"
-! ls files/util | matches 'BB\$' || fail "temporary file left behind"
+! find files/util -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%f\n' | matches 'BB\$' || fail "temporary file left behind"
 
 status=0
 "$KRVXW" restore > out.txt 2>&1 || status=$?
@@ -52,7 +52,7 @@ cmp -s util.before files/util/FILES.BBS || fail "a damaged backup changed a list
 # signature counts FILES.BBS and FILES.Bak themselves, so it settles once
 # both have kept their sizes over a run.
 echo 'LST.FILEBASE "files.db"' >> krvx.ctl
-for run in 1 2 3; do
+for _ in 1 2 3; do
   "$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "filelist with a database failed"; }
 done
 [ -s files.db ] || fail "no file database written"
@@ -72,7 +72,7 @@ grep -v '^LST.FILEBASE' with_db.ctl > plain.ctl
 lists() { cat ALLFILES.TXT NEWFILES.TXT | sed -E 's/listed [^ ]+( at [0-9:]+)?/listed WHEN/'; }
 for switches in "" "-sort" "-bd"; do
   cp with_db.ctl krvx.ctl
-  for run in 1 2 3; do "$KRVXW" filelist -nolst > out.txt 2>&1 || fail "settling run failed"; done
+  for _ in 1 2 3; do "$KRVXW" filelist -nolst > out.txt 2>&1 || fail "settling run failed"; done
   rm -f korvex.log
   find . -iname 'files.bbs' -print0 | sort -z | xargs -0 cat > bbs.before
   "$KRVXW" filelist $switches > out.txt 2>&1 || { cat out.txt; fail "filelist $switches with hits failed"; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
-command -v man >/dev/null && command -v lexgrog >/dev/null \
+{ command -v man >/dev/null && command -v lexgrog >/dev/null; } \
   || skip "man or lexgrog is missing (Debian package man-db)"
 pages="$SOURCE_DIR/man"
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT

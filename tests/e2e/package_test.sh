@@ -17,7 +17,7 @@ work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/pkg" > "$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack failed"; }
 debs=("$work"/pkg/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, got: ${debs[*]}"
+{ [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; } || fail "expected one .deb, got: ${debs[*]}"
 deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = korvex ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.09a-1 ] || fail "version: $(dpkg-deb -f "$deb" Version)"
@@ -30,7 +30,7 @@ for program in "$KRVXW" "$KRVXP" ${SORBEL:+"$SORBEL"}; do
   while read -r lib; do
     pkg=${package_of[$lib]:-}
     [ -n "$pkg" ] || continue
-    tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | matches -xF "$pkg" \
+    tr ',|' '[\n*]' <<<"$depends" | sed 's/^ *//; s/ .*//' | matches -xF "$pkg" \
       || fail "$(basename "$program") needs $lib but Depends is: $depends"
   done < <(ldd "$program" | awk '{print $1}')
 done
@@ -41,7 +41,7 @@ usr="$root/usr"
 for program in krvxp krvxw sorbel sorbel386; do
   [ -x "$usr/bin/$program" ] || fail "usr/bin/$program missing"
 done
-[ -L "$usr/bin/korvex" ] && [ "$(readlink "$usr/bin/korvex")" = krvxp ] \
+{ [ -L "$usr/bin/korvex" ] && [ "$(readlink "$usr/bin/korvex")" = krvxp ]; } \
   || fail "usr/bin/korvex is not a link to krvxp"
 for page in man1/korvex.1 man1/krvxp.1 man1/krvxw.1 man1/sorbel.1 man1/sorbel386.1 \
             man5/krvx.ctl.5 man5/korvex-templates.5; do
@@ -66,6 +66,7 @@ cd "$work/board"
 status=0
 "$usr/bin/krvxw" config > out.txt 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat out.txt; fail "krvxw config exited $status"; }
+# shellcheck disable=SC2016 # $debug$.dmp is the name of the file
 [ -s '$debug$.dmp' ] || fail "config wrote no \$debug\$.dmp"
 status=0
 "$usr/bin/krvxw" filelist -nolst > out.txt 2>&1 || status=$?

@@ -3,7 +3,7 @@
 # example of examples/allfix, and the failures that must not touch the output.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -n "${SORBEL:-}" ] && [ -n "${SORBEL386:-}" ] || fail "SORBEL and SORBEL386 must name the programs"
+{ [ -n "${SORBEL:-}" ] && [ -n "${SORBEL386:-}" ]; } || fail "SORBEL and SORBEL386 must name the programs"
 export LC_ALL=C
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 make_areas="$SOURCE_DIR/examples/allfix/make_areas.sh"
@@ -46,6 +46,7 @@ bash "$make_areas" "$built/areas.txt" "$built/AREAS.DAT"
   printf '\x3c'; printf 'P%.0s' {1..60}; printf 'X%.0s' {1..2358}
 } >> "$built/AREAS.DAT"
 # A trailing partial record is not used.
+# shellcheck disable=SC2094 # head reads only the first 2534 bytes, all there before the append
 head -c 2534 "$built/AREAS.DAT" >> "$built/AREAS.DAT"
 [ "$(stat -c %s "$built/AREAS.DAT")" -eq $((4 * 2535 + 2534)) ] || fail "generator size"
 
@@ -108,6 +109,7 @@ for program in "$SORBEL" "$SORBEL386"; do
 
   # An error in the control file: nothing is written.
   cp "$built/AREAS.DAT" "$failing/AREAS.DAT"
+  # shellcheck disable=SC2016 # $(NAME) is a macro of the control file
   printf 'AF.PATH "AREAS.DAT"\nCTL.PATH "OUT.CTL"\nCTL.STRING\n"$(NAME)"\nEND\n' > "$failing/SORBEL.CTL"
   run "$failing" "$program"
   [ "$status" -eq 1 ] || fail "$program with a bad control file exited $status"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests.
 
 # grep -q stops reading at its first match: under pipefail the writer's
