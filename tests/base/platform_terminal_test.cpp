@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,8 @@ TEST_P(PlatformTerminalTest, EveryWayOfEndingGivesTheTerminalBack) {
   const EndingCase& c = GetParam();
   int out[2];
   ASSERT_EQ(pipe(out), 0);
+  // What the test program has buffered must not reach the child's pipe.
+  fflush(stdout);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -79,6 +82,8 @@ namespace {
 TEST(PlatformTerminalStopTest, StopGivesTheTerminalBackAndContinueAsksForARedraw) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
+  // What the test program has buffered must not reach the child's pipe.
+  fflush(stdout);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
