@@ -103,6 +103,8 @@ class ConfigLoader {
 
  private:
   void Handle(size_t index, int pos);
+  bool ReadBlockKeyword(size_t index, int pos);
+  void ReadValueKeyword(size_t index, int pos);
   void ReadSwitches(size_t index, int pos);
   void ReadTmpDir(int pos);
   void ReadYesNo(size_t index, int pos, bool& field);
@@ -138,6 +140,47 @@ void ConfigLoader::Handle(size_t index, int pos) {
     ReadSwitches(index, pos);
     return;
   }
+  if (!ReadBlockKeyword(index, pos)) ReadValueKeyword(index, pos);
+}
+
+// The keywords that open a block of lines; false for any other.
+bool ConfigLoader::ReadBlockKeyword(size_t index, int pos) {
+  switch (index) {
+    case kArcRar: Fail(ReadRarBlock(reader_, config_.rar_def)); return true;
+    case kArcZip: Fail(ReadZipBlock(reader_, config_.zip_def)); return true;
+    case kArcExternal: {
+      ArcDef def;
+      def.name = ReadWord(reader_, pos);
+      // Kept also when the block had errors.
+      Fail(ReadExternalBlock(reader_, def));
+      config_.external_defs.push_back(std::move(def));
+      return true;
+    }
+    case kWrap: {
+      WrapDef& def = config_.wrap_defs.emplace_back();
+      ReadDefinitionMasks(reader_, pos, def.masks);
+      Fail(ReadWrapBlock(reader_, def));
+      return true;
+    }
+    case kAutoUue: {
+      AutoUueDef& def = config_.auto_uue_defs.emplace_back();
+      ReadDefinitionMasks(reader_, pos, def.masks);
+      Fail(ReadAutoUueBlock(reader_, def));
+      return true;
+    }
+    case kList: {
+      ListDef def;
+      def.output_file = ReadQuoted(reader_, pos);
+      Fail(ReadListBlock(reader_, def, config_.list_defaults));
+      config_.lists.push_back(std::move(def));
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The keywords whose value stands on their own line.
+void ConfigLoader::ReadValueKeyword(size_t index, int pos) {
   switch (index) {
     case kChangePath: {
       std::string from = ReadQuoted(reader_, pos);
@@ -147,16 +190,6 @@ void ConfigLoader::Handle(size_t index, int pos) {
     }
     case kDumbDrive: ReadYesNo(index, pos, config_.dumb_drive); break;
     case kTmpDir: ReadTmpDir(pos); break;
-    case kArcRar: Fail(ReadRarBlock(reader_, config_.rar_def)); break;
-    case kArcZip: Fail(ReadZipBlock(reader_, config_.zip_def)); break;
-    case kArcExternal: {
-      ArcDef def;
-      def.name = ReadWord(reader_, pos);
-      // Kept also when the block had errors.
-      Fail(ReadExternalBlock(reader_, def));
-      config_.external_defs.push_back(std::move(def));
-      break;
-    }
     case kNoDesc: config_.no_desc_lines.push_back(ReadMacroString(pos)); break;
     case kShortDesc:
       config_.short_desc_read = config_.short_desc_write = ReadNumber(pos);
@@ -178,25 +211,6 @@ void ConfigLoader::Handle(size_t index, int pos) {
     case kDlcEnd: config_.dlc_end = ReadCharacter(pos); break;
     case kDlcLength: config_.dlc_length = ReadNumber(pos); break;
     case kDlcZeroed: ReadYesNo(index, pos, config_.dlc_zeroed); break;
-    case kWrap: {
-      WrapDef& def = config_.wrap_defs.emplace_back();
-      ReadDefinitionMasks(reader_, pos, def.masks);
-      Fail(ReadWrapBlock(reader_, def));
-      break;
-    }
-    case kAutoUue: {
-      AutoUueDef& def = config_.auto_uue_defs.emplace_back();
-      ReadDefinitionMasks(reader_, pos, def.masks);
-      Fail(ReadAutoUueBlock(reader_, def));
-      break;
-    }
-    case kList: {
-      ListDef def;
-      def.output_file = ReadQuoted(reader_, pos);
-      Fail(ReadListBlock(reader_, def, config_.list_defaults));
-      config_.lists.push_back(std::move(def));
-      break;
-    }
     case kLstFileBase:
       config_.list_defaults.file_base = ReadQuoted(reader_, pos);
       config_.options.flags |= kOptFileBase;
