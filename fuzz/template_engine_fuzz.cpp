@@ -1,5 +1,6 @@
 // Parses bytes as a template and writes every part of it for a fixed set of
 // areas and records: a plain file, an offline one, a comment block, and none.
+// A part written into a file is the part written into a string, in text mode.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "base/text_file.h"
+#include "support/fake_platform.h"
 #include "support/test_platform.h"
 #include "templates/template.h"
 #include "templates/template_engine.h"
@@ -63,6 +65,7 @@ struct Fixture {
   }
 
   FixedClock clock;
+  FakePlatform files;  // where the parts are written as files
   ListDef list;
   FileArea area;
   std::vector<FileRecord> records;
@@ -75,6 +78,27 @@ std::string Render(const TemplateValues& values, const FileArea* area, const Fil
   StringSink sink;
   WriteTemplateParts(sink, values, area, record, parts);
   return sink.text();
+}
+
+// The part prepared once, as a list's section body is, then written into a
+// file for each record: the bytes that a text file of the part written into a
+// string holds.
+void CheckFileAgainstString(FakePlatform& files, const TemplateValues& values,
+                            const FileArea* area, std::span<const FileRecord> records,
+                            const TemplateNodes& nodes) {
+  PreparedPart prepared(nodes);
+  for (const FileRecord& record : records) {
+    StringSink expected;
+    WriteTemplatePart(expected, values, area, &record, nodes);
+    TextWriter text(files.OpenWrite("EXPECTED.TXT", WriteMode::kTruncate));
+    if (!text.Write(expected.text()) || !text.Close()) __builtin_trap();
+
+    TextWriter writer(files.OpenWrite("PART.TXT", WriteMode::kTruncate));
+    TextWriterSink sink(writer);
+    WriteTemplatePart(sink, values, area, &record, prepared);
+    if (!sink.Flush() || !writer.Close()) __builtin_trap();
+    if (files.Content("PART.TXT") != files.Content("EXPECTED.TXT")) __builtin_trap();
+  }
 }
 
 }  // namespace
@@ -100,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string once = Render(values, &fixture.area, &record, *parts);
     // Each part starts from a space fill, no offline width and no group.
     if (Render(values, &fixture.area, &record, *parts) != once) __builtin_trap();
+  }
+  for (const TemplateNodes* nodes : {&parts->before, &parts->body, &parts->after}) {
+    CheckFileAgainstString(fixture.files, values, &fixture.area, fixture.records, *nodes);
   }
   (void)Render(values, &fixture.area, nullptr, *parts);
   (void)Render(bare, nullptr, nullptr, *parts);

@@ -196,44 +196,65 @@ bool IsOfflineRecord(const FileRecord* record) {
   }
 }
 
+// TEXT fitted into a field: LEFT fill characters, TEXT, RIGHT more.
+struct FittedField {
+  std::string_view text;
+  size_t left = 0;
+  size_t right = 0;
+};
+
+// False for a justification out of the table, which gives no field at all.
+[[gnu::always_inline]] inline bool FitField(std::string_view text, size_t width,
+                                            Justify justify, FittedField& field) {
+  if (width == 0) justify = Justify::kNone;
+  size_t n = std::min(text.size(), width);
+  switch (justify) {
+    case Justify::kLeft:
+      field = FittedField{text.substr(0, n), 0, width - n};
+      return true;
+    case Justify::kRight:
+      field = FittedField{text.substr(0, n), width - n, 0};
+      return true;
+    case Justify::kCentre:
+      field = FittedField{text.substr(0, n), (width - n) / 2, width - n - (width - n) / 2};
+      return true;
+    case Justify::kNone:
+      field = FittedField{text, 0, 0};
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <typename Sink>
+[[gnu::always_inline]] inline void WriteFitted(Sink& out, const FittedField& field, char fill) {
+  if (field.left > 0) out.WriteFill(fill, field.left);
+  out.Write(field.text);
+  if (field.right > 0) out.WriteFill(fill, field.right);
+}
+
 // Writes TEXT fitted as JustifyField fits it, without building the field. A
 // fill character of 0 ends the field there, as it did in the C strings the
 // fields were built in.
 template <typename Sink>
 [[gnu::always_inline]] inline void WriteField(Sink& out, std::string_view text, size_t width,
                                              Justify justify, char fill) {
-  if (width == 0) justify = Justify::kNone;
-  size_t n = std::min(text.size(), width);
-  size_t left = 0;
-  size_t right = 0;
-  switch (justify) {
-    case Justify::kLeft:
-      text = text.substr(0, n);
-      right = width - n;
-      break;
-    case Justify::kRight:
-      left = width - n;
-      text = text.substr(0, n);
-      break;
-    case Justify::kCentre:
-      left = (width - n) / 2;
-      text = text.substr(0, n);
-      right = width - n - left;
-      break;
-    case Justify::kNone:
-      break;
-    default:
-      return;
-  }
+  FittedField field;
+  if (!FitField(text, width, justify, field)) return;
   if (fill == '\0') {
-    if (left > 0) return;
-    out.Write(text.substr(0, text.find('\0')));
+    if (field.left > 0) return;
+    out.Write(field.text.substr(0, field.text.find('\0')));
     return;
   }
-  if (left > 0) out.WriteFill(fill, left);
-  out.Write(text);
-  if (right > 0) out.WriteFill(fill, right);
+  WriteFitted(out, field, fill);
 }
+
+using Step = PreparedPart::Step;
+
+// The literal text before the step's token: a file takes it in text mode
+// already.
+inline void WriteStepText(TextWriterSink& out, const Step& step) { out.WriteRaw(step.text); }
+inline void WriteStepText(TemplateSink& out, const Step& step) { out.Write(step.node->text); }
 
 // An offline record has no size or date: the offline text fills their
 // columns and the age mark's, WIDTH wide, and the age mark column is blank.
@@ -245,80 +266,94 @@ void WriteOfflineColumns(Sink& out, const TemplateValues& values, const Template
   WriteField(out, " ", node.width, Justify::kLeft, fill);
 }
 
-// The description lines after the first, each after the node's text
-// (WRITE_TEXT); the text alone when the description is ignored.
-template <typename Sink, typename WriteText>
+// The description lines after the first, each after the step's text; the
+// text alone when the description is ignored.
+template <typename Sink>
 void WriteLongDescription(Sink& out, const TemplateValues& values, const FileRecord* record,
-                          const TemplateNode& node, char fill, WriteText write_text) {
+                          const Step& step) {
   if (!record || record->lines.empty()) return;
+  const TemplateNode& node = *step.node;
   bool ignored = IsIgnoredDescription(values.desc_ignore, FirstLine(*record));
   for (auto line = std::next(record->lines.begin()); line != record->lines.end(); ++line) {
-    write_text();
-    if (!ignored) WriteField(out, line->text, node.width, node.justify, fill);
+    WriteStepText(out, step);
+    if (!ignored) WriteField(out, line->text, node.width, node.justify, step.fill);
   }
 }
 
 template <typename Sink>
-void WriteNodes(Sink& out, const TemplateValues& values, const FileArea* area,
-                const FileRecord* record, const TemplateNodes& nodes) {
-  char fill = ' ';
+void WriteSteps(Sink& out, const TemplateValues& values, const FileArea* area,
+                const FileRecord* record, std::span<const Step> steps) {
   size_t offline_width = 0;
-  bool adjusting = false;
-  StringSink group;
   bool offline = IsOfflineRecord(record);
+  // The adjusted group's text, with '\n' line ends: it is fitted as a
+  // whole and only then written.
+  StringSink group;
   ValueBuffer buf;
   const bool trace = LogWants(kModReadTpl, kLevelTrace);
-
-  for (const TemplateNode& node : nodes) {
+  // The record's own tokens are taken here, one dispatch for each step.
+  auto from_record = [&](const TemplateNode& node, TemplateToken token) {
+    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
+  };
+  for (const Step& step : steps) {
+    const TemplateNode& node = *step.node;
     if (trace) {
       lprintf(kModReadTpl, kLevelTrace, kTplBlock, TemplateTokenIndex(node.token),
               TemplateTokenName(node.token));
     }
+    std::string_view value;
     switch (node.token) {
       case kNone:
       case kBegin:
       case kEnd:
-        out.Write(node.text);
+      case kWhitespace:
+        WriteStepText(out, step);
         continue;
+      case kFileName:
+        value = from_record(node, kFileName);
+        break;
       case kFileSize:
       case kFileKSize:
       case kFileDate:
-        if (!offline) break;
-        offline_width += node.width + node.text.size();
-        continue;
+        if (offline) {
+          offline_width += node.width + node.text.size();
+          continue;
+        }
+        value = node.token == kFileSize    ? from_record(node, kFileSize)
+                : node.token == kFileKSize ? from_record(node, kFileKSize)
+                                           : from_record(node, kFileDate);
+        break;
       case kNew:
-        if (!offline) break;
-        offline_width += node.text.size();
-        WriteOfflineColumns(out, values, node, offline_width, fill);
-        continue;
+        if (offline) {
+          offline_width += node.text.size();
+          WriteOfflineColumns(out, values, node, offline_width, step.fill);
+          continue;
+        }
+        value = from_record(node, kNew);
+        break;
+      case kFileDesc:
+        value = from_record(node, kFileDesc);
+        break;
       case kLongFileDesc:
-        WriteLongDescription(out, values, record, node, fill,
-                             [&] { out.Write(node.text); });
+        WriteLongDescription(out, values, record, step);
         continue;
       case kAdjustBegin:
-        out.Write(node.text);
+        WriteStepText(out, step);
         group.clear();
-        adjusting = true;
         continue;
       case kAdjustEnd:
         group.Write(node.text);
-        WriteField(out, group.text(), node.width, node.justify, fill);
-        adjusting = false;
-        continue;
-      case kWhitespace:
-        out.Write(node.text);
-        fill = static_cast<char>(node.width);
+        WriteField(out, group.text(), node.width, node.justify, step.fill);
         continue;
       default:
+        value = TokenValue(buf, values, area, record, node);
         break;
     }
-    std::string_view value = TokenValue(buf, values, area, record, node);
-    if (adjusting) {
+    if (step.in_group) {
       group.Write(node.text);
-      WriteField(group, value, node.width, node.justify, fill);
+      WriteField(group, value, node.width, node.justify, step.fill);
     } else {
-      out.Write(node.text);
-      WriteField(out, value, node.width, node.justify, fill);
+      WriteStepText(out, step);
+      WriteField(out, value, node.width, node.justify, step.fill);
     }
   }
 }
@@ -355,113 +390,40 @@ std::string FormatTokenValue(const TemplateValues& values, const FileArea* area,
 }
 
 std::string JustifyField(std::string_view text, size_t width, Justify justify, char fill) {
-  if (width == 0) justify = Justify::kNone;
-  size_t n = std::min(text.size(), width);
-  std::string field;
-  switch (justify) {
-    case Justify::kLeft:
-      field.assign(text.substr(0, n));
-      field.append(width - n, fill);
-      break;
-    case Justify::kRight:
-      field.assign(width - n, fill);
-      field.append(text.substr(0, n));
-      break;
-    case Justify::kCentre:
-      field.assign((width - n) / 2, fill);
-      field.append(text.substr(0, n));
-      field.append(width - field.size(), fill);
-      break;
-    case Justify::kNone:
-      field.assign(text);
-      break;
-    default:
-      break;
-  }
-  return field;
+  FittedField field;
+  if (!FitField(text, width, justify, field)) return std::string();
+  StringSink out;
+  WriteFitted(out, field, fill);
+  return out.text();
 }
 
 void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const TemplateNodes& nodes) {
-  WriteNodes(out, values, area, record, nodes);
+  WriteSteps(out, values, area, record, PreparedPart(nodes).steps());
 }
 
 void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const TemplateNodes& nodes) {
-  WriteNodes(out, values, area, record, nodes);
+  WriteSteps(out, values, area, record, PreparedPart(nodes).steps());
 }
 
-PreparedPart::PreparedPart(const TemplateNodes& nodes) : nodes_(&nodes) {
+PreparedPart::PreparedPart(const TemplateNodes& nodes) {
   char fill = ' ';
+  bool in_group = false;
   steps_.reserve(nodes.size());
   for (const TemplateNode& node : nodes) {
-    if (node.token == kAdjustBegin || node.token == kAdjustEnd) node_by_node_ = true;
     if (node.token == kWhitespace) fill = static_cast<char>(node.width);
+    if (node.token == kAdjustBegin) in_group = true;
+    if (node.token == kAdjustEnd) in_group = false;
     std::string text(2 * node.text.size(), '\0');
     text.resize(static_cast<size_t>(TextWriterSink::CopyLines(text.data(), node.text) - text.data()));
-    steps_.push_back(Step{&node, std::move(text), fill});
+    steps_.push_back(Step{&node, std::move(text), fill, in_group});
   }
 }
 
 void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const PreparedPart& part) {
-  if (part.node_by_node_ || LogWants(kModReadTpl, kLevelTrace)) {
-    WriteNodes(out, values, area, record, *part.nodes_);
-    return;
-  }
-  size_t offline_width = 0;
-  bool offline = IsOfflineRecord(record);
-  ValueBuffer buf;
-  // The record's own tokens are taken here, one dispatch for each step.
-  auto from_record = [&](const TemplateNode& node, TemplateToken token) {
-    return record ? RecordValue(buf, values, *record, node, token) : std::string_view();
-  };
-  for (const PreparedPart::Step& step : part.steps_) {
-    const TemplateNode& node = *step.node;
-    std::string_view value;
-    switch (node.token) {
-      case kNone:
-      case kBegin:
-      case kEnd:
-      case kWhitespace:
-        out.WriteRaw(step.text);
-        continue;
-      case kFileName:
-        value = from_record(node, kFileName);
-        break;
-      case kFileSize:
-      case kFileKSize:
-      case kFileDate:
-        if (offline) {
-          offline_width += node.width + node.text.size();
-          continue;
-        }
-        value = node.token == kFileSize    ? from_record(node, kFileSize)
-                : node.token == kFileKSize ? from_record(node, kFileKSize)
-                                           : from_record(node, kFileDate);
-        break;
-      case kNew:
-        if (offline) {
-          offline_width += node.text.size();
-          WriteOfflineColumns(out, values, node, offline_width, step.fill);
-          continue;
-        }
-        value = from_record(node, kNew);
-        break;
-      case kFileDesc:
-        value = from_record(node, kFileDesc);
-        break;
-      case kLongFileDesc:
-        WriteLongDescription(out, values, record, node, step.fill,
-                             [&] { out.WriteRaw(step.text); });
-        continue;
-      default:
-        value = TokenValue(buf, values, area, record, node);
-        break;
-    }
-    out.WriteRaw(step.text);
-    WriteField(out, value, node.width, node.justify, step.fill);
-  }
+  WriteSteps(out, values, area, record, part.steps());
 }
 
 void WriteTemplateParts(TemplateSink& out, const TemplateValues& values, const FileArea* area,

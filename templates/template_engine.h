@@ -64,28 +64,28 @@ void WriteTemplatePart(TemplateSink& out, const TemplateValues& values, const Fi
 void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const TemplateNodes& nodes);
 
-// NODES made ready to be written into a file record after record, as the
-// body of an area's section is: the literal texts are in text mode already
-// and the fill of every field is known. NODES must outlive it.
+// NODES made ready to be written, as every part is: the literal texts are
+// also kept in text mode, and the fill and the adjusted group of every field
+// are known. A part written record after record, as the body of an area's
+// section is, is prepared once. NODES must outlive it.
 class PreparedPart {
  public:
   explicit PreparedPart(const TemplateNodes& nodes);
 
- private:
-  friend void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values,
-                                const FileArea* area, const FileRecord* record,
-                                const PreparedPart& part);
+  // One node as it is written.
   struct Step {
     const TemplateNode* node;
     std::string text;  // node->text with CR LF line ends
-    char fill;
+    char fill;         // set by the last whitespace node before it
+    bool in_group;     // after an adjustbegin: the field goes into the group
   };
-  const TemplateNodes* nodes_;
+  std::span<const Step> steps() const { return steps_; }
+
+ private:
   std::vector<Step> steps_;
-  bool node_by_node_ = false;  // an adjusted group: written as the nodes are
 };
 
-// Writes PART as WriteTemplatePart writes its nodes, byte for byte.
+// Writes PART into a file as WriteTemplatePart writes its nodes.
 void WriteTemplatePart(TextWriterSink& out, const TemplateValues& values, const FileArea* area,
                        const FileRecord* record, const PreparedPart& part);
 

@@ -298,6 +298,18 @@ INSTANTIATE_TEST_SUITE_P(
         PartRow{"fill_inside_adjusted_group", "@adjustbegin()@whitespace(42)@filename(12)"
                                               "@adjustend(14,L)|",
                 "PKZ204G.EXE***|\n"},
+        // The group is cleared by adjustbegin only: a second adjustend
+        // fits it again with its own text.
+        PartRow{"adjustend_refits_the_last_group",
+                "@adjustbegin()@filename(0)@adjustend(14,R)|@adjustend(3,L)|",
+                "   PKZ204G.EXEPKZ|\n"},
+        PartRow{"adjustend_without_group_fits_its_text", "ab@adjustend(5,R)|", "   ab|\n"},
+        PartRow{"adjustbegin_starts_the_group_afresh",
+                "@adjustbegin()@filename(0)@adjustbegin()@filesize(0,R)@adjustend(9,R)|",
+                "  1234567|\n"},
+        PartRow{"long_description_inside_group_goes_out_at_once",
+                "@adjustbegin()@filename(0)\n@longfiledesc(0,N)@adjustend(12,L)|",
+                "\nsecond\nthirdPKZ204G.EXE |\n"},
         PartRow{"long_description", "@filedesc(12,L)|\n  @longfiledesc(8,R)|",
                 "First line  |\n    second|\n     third|\n"},
         PartRow{"long_description_no_width", "@filedesc(0,N)\n +@longfiledesc(0,N)",
@@ -330,6 +342,12 @@ TEST_F(TemplateEngineTest, OfflineRecordWritesTheOfflineTextOverTheSkippedColumn
             "PKZ204G.EXE               offline   |\n");
   EXPECT_EQ(Write("@filename(12)@fileksize(9,R)@new(0)|", &record_),
             "PKZ204G.EXE   offline |\n");
+}
+
+TEST_F(TemplateEngineTest, OfflineColumnsInsideAnAdjustedGroupGoOutAtOnce) {
+  record_.flags = RecOffline;
+  EXPECT_EQ(Write("@adjustbegin()@filename(0) @filesize(9,R)@new(3)@adjustend(20,L)|", &record_),
+            "   offline   PKZ204G.EXE         |\n");
 }
 
 TEST_F(TemplateEngineTest, OfflineColumnsUseTheFillCharacter) {
