@@ -115,21 +115,11 @@ class FileListBoardTest : public LoggedTest {
   uint32_t today_ = 0;
 };
 
-// Lines end in CR LF in the file; written here without the CR.
-std::string Crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 // Both lists of the example board's lists.ctl.txt: a division, an offline
 // record, comment blocks, files of every age class and one dated after
 // today, a description cut at the list's right edge.
 TEST_F(FileListBoardTest, AllFilesList) {
-  EXPECT_EQ(WriteList(0), Crlf(
+  EXPECT_EQ(WriteList(0), CrLf(
       " ==============================================================================\n"
       "                               The Example Board                               \n"
       "                   All files, listed 15-Jan-2024 at 12:30:00                   \n"
@@ -174,7 +164,7 @@ TEST_F(FileListBoardTest, AllFilesList) {
 // AREACHECK Age D with FILEAGE 14: the new files only, no comment blocks, and
 // only the areas that have new files.
 TEST_F(FileListBoardTest, NewFilesList) {
-  EXPECT_EQ(WriteList(1), Crlf(
+  EXPECT_EQ(WriteList(1), CrLf(
       " ==============================================================================\n"
       "                               The Example Board                               \n"
       "              New files of the last two weeks, listed 15-Jan-2024              \n"
