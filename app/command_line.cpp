@@ -8,13 +8,26 @@
 namespace {
 
 enum class Word {
-  kFileList, kConfig, kUpdate, kRestore, kNoBbs, kBd, kSort, kRofl,
-  kNoLst, kNoCmt, kQuick, kDiz, kS, kStd, kOperand,
+  kFileList,
+  kConfig,
+  kUpdate,
+  kRestore,
+  kNoBbs,
+  kBd,
+  kSort,
+  kRofl,
+  kNoLst,
+  kNoCmt,
+  kQuick,
+  kDiz,
+  kS,
+  kStd,
+  kOperand,
 };
 
 constexpr std::array<std::string_view, 14> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd",    "-sort",
-    "-rofl",    "-nolst", "-nocmt", "-quick",  "-diz",   "-s",     "-std",
+    "filelist", "config", "update", "restore", "-nobbs", "-bd", "-sort",
+    "-rofl",    "-nolst", "-nocmt", "-quick",  "-diz",   "-s",  "-std",
 };
 
 Word Classify(std::string_view arg) {

@@ -18,8 +18,8 @@ struct CommandLine {
   bool no_cmt = false;
   bool quick = false;
   bool diz = false;
-  bool slow = false;           // -s
-  bool status_screen = true;   // off with -std
+  bool slow = false;          // -s
+  bool status_screen = true;  // off with -std
 
   bool usage = false;
   std::vector<std::string> area_names;

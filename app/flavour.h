@@ -5,9 +5,9 @@
 #include <string_view>
 
 struct Flavour {
-  std::string_view banner_name;   // "Korvex/2"
-  std::string_view usage_name;    // "KRVXP"
-  bool full_build;                // status screen and colours
+  std::string_view banner_name;  // "Korvex/2"
+  std::string_view usage_name;   // "KRVXP"
+  bool full_build;               // status screen and colours
 };
 
 extern const Flavour kProgramFlavour;

@@ -75,8 +75,8 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
     return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
   };
   ctx.describe = [this](AnalysisContext& a, FileArea& area, uint32_t record_count) {
-    DescribeContext d{a.config, a.platform, a.tally, a.screen, a.config.options, *a.macros,
-                      a.totals};
+    DescribeContext d{a.config,         a.platform, a.tally, a.screen,
+                      a.config.options, *a.macros,  a.totals};
     ArchiveSources sources(
         start_drive_, start_directory_,
         [this](std::string_view path, const FileArea& diz_area, const FileRecord& record) {

@@ -29,9 +29,7 @@ bool IdentMatches(ByteSource& src, const ArcDef& def) {
   return got && *got == bytes.size() && bytes == def.ident_bytes;
 }
 
-bool IsRoot(std::string_view path) {
-  return path == "\\" || path == "/";
-}
+bool IsRoot(std::string_view path) { return path == "\\" || path == "/"; }
 
 // Without drive, one trailing separator removed; a root stays a root.
 std::string DirectoryOf(std::string_view path) {
@@ -170,9 +168,7 @@ std::string WorkFilePath(const Config& config, std::string_view name) {
   return WithTrailingSeparator(config.tmp_dir) + std::string(name);
 }
 
-std::string DownloadDirectory(std::string_view download_path) {
-  return DirectoryOf(download_path);
-}
+std::string DownloadDirectory(std::string_view download_path) { return DirectoryOf(download_path); }
 
 std::string_view PathBaseName(std::string_view path) {
   size_t cut = path.find_last_of("\\/:");

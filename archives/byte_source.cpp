@@ -50,8 +50,8 @@ std::optional<size_t> FileByteSource::ReadFile(uint64_t offset, std::span<uint8_
   if (position_ < offset) return 0;
   size_t done = 0;
   while (done < out.size()) {
-    std::optional<size_t> got = file_->Read(
-        std::span<char>(reinterpret_cast<char*>(out.data()) + done, out.size() - done));
+    std::optional<size_t> got =
+        file_->Read(std::span<char>(reinterpret_cast<char*>(out.data()) + done, out.size() - done));
     if (!got) return std::nullopt;
     if (*got == 0) break;
     done += *got;

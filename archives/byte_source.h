@@ -18,8 +18,7 @@ class ByteSource {
   virtual uint64_t Size() const = 0;
   // Reads up to out.size() bytes at offset: the count read (short only at
   // the end), nullopt on a read error.
-  [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset,
-                                                     std::span<uint8_t> out) = 0;
+  [[nodiscard]] virtual std::optional<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) = 0;
 
   // A cursor over the same bytes, for walkers that read in order. Read
   // fills out from the cursor; fewer bytes at the end or after a read error.

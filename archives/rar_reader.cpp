@@ -104,12 +104,8 @@ BlockStep WalkOtherBlock(ByteSource& src, std::span<uint8_t> h, uint64_t p, uint
   size_t fields = kBaseSize;
   bool has_data_size = false;
   switch (type) {
-    case kRarCommentHead:
-      lprintf(kModReadRar, kLevelTrace, kRarCommentBlock);
-      break;
-    case kRarAuthHead:
-      lprintf(kModReadRar, kLevelTrace, kRarAuthEnvelope);
-      break;
+    case kRarCommentHead: lprintf(kModReadRar, kLevelTrace, kRarCommentBlock); break;
+    case kRarAuthHead: lprintf(kModReadRar, kLevelTrace, kRarAuthEnvelope); break;
     case kRarSubHead:
       lprintf(kModReadRar, kLevelTrace, kRarSubblock);
       fields = kSubBlockSize;
@@ -189,12 +185,9 @@ void LogDamage(RarWalkStatus status, const char* main_line, const char* file_lin
     case RarWalkStatus::kFileHeaderCorrupt:
       lprintf(kModReadRar, kLevelMajor, "%s", file_line);
       break;
-    case RarWalkStatus::kBlockCorrupt:
-      lprintf(kModReadRar, kLevelMajor, "%s", block_line);
-      break;
+    case RarWalkStatus::kBlockCorrupt: lprintf(kModReadRar, kLevelMajor, "%s", block_line); break;
     case RarWalkStatus::kEnd:
-    case RarWalkStatus::kStopped:
-      break;
+    case RarWalkStatus::kStopped: break;
   }
 }
 

@@ -98,9 +98,9 @@ struct RarFindResult {
 // The walk of FindDescriptionInRar up to the extraction: the first member
 // whose base name matches one of desc_names (masks for strcmpx, in
 // configuration order), with its member lines and log lines.
-[[nodiscard]] RarFindResult FindRarDescriptionMember(
-    ByteSource& src, std::span<const std::string> desc_names,
-    const RarMemberLineHook& member_line = {});
+[[nodiscard]] RarFindResult FindRarDescriptionMember(ByteSource& src,
+                                                     std::span<const std::string> desc_names,
+                                                     const RarMemberLineHook& member_line = {});
 // The same on a file; the archive is closed again before this returns.
 [[nodiscard]] RarFindResult FindRarDescriptionMember(
     FileSystem& files, std::string_view archive_path, std::span<const std::string> desc_names,
@@ -112,6 +112,5 @@ enum class RarHasDescriptionResult { kAbsent = 0, kPresent = 1, kDamaged = -1 };
 // that cannot be opened counts as absent.
 [[nodiscard]] RarHasDescriptionResult RarHasDescription(ByteSource& src,
                                                         std::span<const std::string> desc_names);
-[[nodiscard]] RarHasDescriptionResult RarHasDescription(FileSystem& files,
-                                                        std::string_view archive_path,
-                                                        std::span<const std::string> desc_names);
+[[nodiscard]] RarHasDescriptionResult RarHasDescription(
+    FileSystem& files, std::string_view archive_path, std::span<const std::string> desc_names);

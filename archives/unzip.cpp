@@ -116,9 +116,7 @@ UnzipStatus Inflate(std::span<const uint8_t> in, OutputSink& out) {
   }
 }
 
-bool IsSupportedMethod(uint16_t method) {
-  return method <= 6 || method == 8;
-}
+bool IsSupportedMethod(uint16_t method) { return method <= 6 || method == 8; }
 
 UnzipStatus UnzipMember(uint16_t method, uint16_t general_purpose, std::span<const uint8_t> in,
                         uint64_t uncompressed_size, OutputSink& out) {

@@ -126,9 +126,8 @@ ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
   std::string archive = AsciiUppered(archive_path);
   lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
   Extractor extractor(files, tmp_dir, screen);
-  ZipWalkEnd end = WalkZip(src, [&](const ZipMember& m, ByteSource& s) {
-    return extractor.Visit(m, s);
-  });
+  ZipWalkEnd end =
+      WalkZip(src, [&](const ZipMember& m, ByteSource& s) { return extractor.Visit(m, s); });
   ZipExtraction result = extractor.result();
   result.walk = end;
   if (result.status == ZipExtractStatus::kWritten) {

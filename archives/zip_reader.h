@@ -51,11 +51,9 @@ struct ZipExtraction {
 // FILE_ID.DIZ in tmp_dir (ARC.TMP_DIR as written), with the member's date
 // and time. Member lines go to screen. No memory for a decompressor ends
 // the program (ZipOutOfMemory).
-[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files,
-                                                  std::string_view archive_path,
+[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
                                                   std::string_view tmp_dir, StatusScreen& screen);
-[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files,
-                                                  std::string_view archive_path,
+[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
                                                   std::string_view tmp_dir);
 // The same on bytes already open; archive_path is only for the log.
 [[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,

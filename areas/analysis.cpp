@@ -300,8 +300,7 @@ RecordCounts MarkOfflineRecords(FileArea& area) {
 // The log lines that name an area with unlisted or offline files.
 void ReportUnlistedAndOffline(const FileArea& area, uint32_t unlisted, uint32_t offline) {
   if (!unlisted && !offline) return;
-  lprintf(kModReadFile, kLevelError, kAnaReport, area.full_tag.c_str(),
-          area.description.c_str());
+  lprintf(kModReadFile, kLevelError, kAnaReport, area.full_tag.c_str(), area.description.c_str());
   std::string line;
   char buffer[64];
   if (unlisted) {
@@ -351,8 +350,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   Pause(ctx, 4);
 
   const bool no_new = (area.type_flags & kTypeNoNew) != 0;
-  if (!(ctx.config.options.flags & kOptQuick) && !no_new && !area.records.empty() &&
-      ctx.describe) {
+  if (!(ctx.config.options.flags & kOptQuick) && !no_new && !area.records.empty() && ctx.describe) {
     ctx.describe(ctx, area, counts.records);
   }
   ReportUnlistedAndOffline(area, unlisted, counts.offline);

@@ -3,7 +3,8 @@
 inline constexpr char kAnaAreaTitle[] = "%s: %s";
 inline constexpr char kAnaReadingDirectory[] = "reading directory entries";
 inline constexpr char kAnaLongName[] = "LFN '%s' ignored";
-inline constexpr char kAnaUnlistableName[] = "'%s' ignored: a blank or control character in the name";
+inline constexpr char kAnaUnlistableName[] =
+    "'%s' ignored: a blank or control character in the name";
 inline constexpr char kAnaCheckingList[] = "checking files.bbs";
 inline constexpr char kAnaUsingDatabase[] = "using database information";
 inline constexpr char kAnaSorting[] = "  sorting file records";

@@ -50,9 +50,9 @@ DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_pat
     ops.screen.MemberLine(name, attribute);
   };
   RarFindResult found =
-      opened ? FindRarDescriptionMember(*opened, config.desc_file_names, member_line)
-             : FindRarDescriptionMember(platform, archive_path, config.desc_file_names,
-                                        member_line);
+      opened
+          ? FindRarDescriptionMember(*opened, config.desc_file_names, member_line)
+          : FindRarDescriptionMember(platform, archive_path, config.desc_file_names, member_line);
   // The unpacker gets the archive to itself.
   opened.reset();
   if (found.status != RarFindStatus::kFound) return DescLines();
@@ -98,8 +98,7 @@ DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_pat
   return ReadDescFile(extraction.path, config, files, ops.tally);
 }
 
-DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,
-                              std::string_view archive_path) {
+DescLines ExtractWithExternal(DescriptionOps& ops, size_t external, std::string_view archive_path) {
   const Config& config = ops.archiver.config;
   if (external >= config.external_defs.size()) return DescLines();
   const ArcDef& def = config.external_defs[external];
@@ -117,8 +116,8 @@ DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,
   // Whatever the command reports, the file it left is what counts.
   (void)RunArchiver(ops.archiver, request);
 
-  DescLines lines = ReadDescFile(WorkFilePath(config, desc_name), config,
-                                 ops.archiver.platform, ops.tally);
+  DescLines lines =
+      ReadDescFile(WorkFilePath(config, desc_name), config, ops.archiver.platform, ops.tally);
   if (lines.empty()) lprintf(kModReadFile, kLevelDetail, "%s", kExternalDizFailed);
   return lines;
 }
@@ -149,8 +148,7 @@ void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
                         const FileRecord& record, std::string_view header_name) {
   KeptFileTime kept(ops.archiver.platform, area.download_path + record.name.c_str());
   ArchiverRequest request;
-  request.use =
-      kind == kArchiveKindRar ? ArchiverUse::kRarAddHeader : ArchiverUse::kZipAddHeader;
+  request.use = kind == kArchiveKindRar ? ArchiverUse::kRarAddHeader : ArchiverUse::kZipAddHeader;
   request.arc = record.name.view();
   request.diz = header_name;
   request.shown_left = header_name;
@@ -183,10 +181,9 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
   }
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
   // A damaged RAR header (-1) gets nothing added either.
-  const bool absent =
-      rar ? RarHasDescription(*opened.src, config.desc_file_names) ==
-                RarHasDescriptionResult::kAbsent
-          : ZipHasDescription(*opened.src) == 0;
+  const bool absent = rar ? RarHasDescription(*opened.src, config.desc_file_names) ==
+                                RarHasDescriptionResult::kAbsent
+                          : ZipHasDescription(*opened.src) == 0;
   // Closed before the ADD command rewrites the archive.
   opened.src.reset();
   if (absent && def.add) AddDescriptionToArchive(ops, kind, area, record, path);

@@ -90,8 +90,7 @@ void ArchiveSources::SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target
   if ((target.auto_uue->hdr_flags & kHdrDelHdr) != 0) (void)ctx.platform.RemoveFile(header);
 }
 
-void ArchiveSources::SourceExternal(DescribeContext& ctx, DescribeTarget& target,
-                                    size_t external) {
+void ArchiveSources::SourceExternal(DescribeContext& ctx, DescribeTarget& target, size_t external) {
   const ArcDef& def = ctx.config.external_defs[external];
   DescriptionOps ops = Ops(ctx);
   FileRecord& record = target.record;

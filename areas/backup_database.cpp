@@ -70,7 +70,8 @@ ParsedBackup ParseBackupDatabase(std::string_view bytes) {
   std::optional<std::string_view> magic = in.Take(kMagic.size());
   std::optional<uint32_t> count = in.Le32();
   if (!magic || !count) {
-    return damaged(magic && *magic != kMagic ? BackupDamage::kBadMagic : BackupDamage::kShortHeader);
+    return damaged(magic && *magic != kMagic ? BackupDamage::kBadMagic
+                                             : BackupDamage::kShortHeader);
   }
   if (*magic != kMagic) return damaged(BackupDamage::kBadMagic);
   if (*count > in.left() / kBackupEntrySize) return damaged(BackupDamage::kShortEntries);
@@ -114,8 +115,7 @@ bool RestoreBackup(Platform& platform, std::string_view path) {
   }
   ParsedBackup parsed = ParseBackupDatabase(*bytes);
   if (parsed.damage != BackupDamage::kNone) {
-    lprintf(kModKorvex, kLevelMajor, kBackupDamaged, name.c_str(),
-            BackupDamageText(parsed.damage));
+    lprintf(kModKorvex, kLevelMajor, kBackupDamaged, name.c_str(), BackupDamageText(parsed.damage));
     return false;
   }
   for (const BackupEntryView& entry : parsed.entries) {

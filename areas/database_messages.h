@@ -4,8 +4,8 @@
 
 // Backup database, RESTORE.
 inline constexpr char kBackupUnreadable[] = "unable to read backup database: '%s'";  // level 0
-inline constexpr char kBackupWriting[] = "WRITING: %s";                                // level 4
-inline constexpr char kBackupErrorOpening[] = "  error opening file";                  // level 1
+inline constexpr char kBackupWriting[] = "WRITING: %s";                              // level 4
+inline constexpr char kBackupErrorOpening[] = "  error opening file";                // level 1
 
 // The backup database does not hold what its header and entries announce;
 // nothing is restored from it (level 0, with one of the reasons below).

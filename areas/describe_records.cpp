@@ -76,8 +76,8 @@ void DescribeRecords(FileArea& area, const WrapDef* wrap, AutoUueDef* auto_uue,
         ctx.screen.FileLine(record.name.view(), kFileLineOffline);
         lprintf(kModReadFile, kLevelTrace, kDescribeOffline, record.name.c_str());
       } else {
-        int percent =
-            record_count == 0 ? 100 : static_cast<int>(uint64_t{100} * handled / record_count);
+        int percent = record_count == 0 ? 100
+                                        : static_cast<int>(uint64_t{100} * handled / record_count);
         ctx.screen.StepProgress(std::min(percent, 100));
         ++handled;
         lprintf(kModReadFile, kLevelTrace, kDescribeRecord, record.name.c_str());

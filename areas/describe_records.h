@@ -24,7 +24,6 @@
 inline constexpr uint8_t kFileLineOffline = 0x1C;
 inline constexpr uint8_t kFileLineSought = 0x1A;
 
-
 // What the run lends the sourcing. The macro values carry the run's date and
 // time texts; a header read for a description changes its fields.
 struct DescribeContext {

@@ -16,8 +16,8 @@
 // to a BBS.DESC_KILL text (ASCII case ignored) and the empty lines at the end,
 // and deletes the file. Empty when the file cannot be opened (it then stays)
 // or yields no line.
-[[nodiscard]] DescLines ReadDescFile(std::string_view path, const Config& config,
-                                     FileSystem& files, MemoryTally& tally);
+[[nodiscard]] DescLines ReadDescFile(std::string_view path, const Config& config, FileSystem& files,
+                                     MemoryTally& tally);
 
 // CHECK: whether the description may be touched. "N" never; "A" only when
 // every byte lies in 31-175 or 224-240, which keeps drawings and control

@@ -105,8 +105,8 @@ FileRecords DecodeRecordEntries(std::string_view bytes, uint32_t count) {
 
 // Checks and counts the RECORD_COUNT record entries at IN, and clears
 // VERBATIM when one is not as our writer makes it.
-FileDatabaseDamage CheckRecordEntries(ByteCursor& in, uint32_t record_count,
-                                      MemoryTally& counted, bool& verbatim) {
+FileDatabaseDamage CheckRecordEntries(ByteCursor& in, uint32_t record_count, MemoryTally& counted,
+                                      bool& verbatim) {
   for (uint32_t r = 0; r < record_count; ++r) {
     std::optional<std::string_view> rb = in.Take(kStoredRecordBlockSize);
     std::optional<uint32_t> line_count = in.Le32();
@@ -117,8 +117,8 @@ FileDatabaseDamage CheckRecordEntries(ByteCursor& in, uint32_t record_count,
     size_t name_end = name_field.find('\0');
     if (name_end == std::string_view::npos) return FileDatabaseDamage::kBadName;
     // Our writer zeroes the name's padding and the references.
-    if (verbatim && (!AllZero(name_field.substr(name_end)) ||
-                     !AllZero(rb->substr(kRecordReferencesAt)))) {
+    if (verbatim &&
+        (!AllZero(name_field.substr(name_end)) || !AllZero(rb->substr(kRecordReferencesAt)))) {
       verbatim = false;
     }
     counted.add(kFileRecordTally);
@@ -183,8 +183,8 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
-    const uint32_t count =
-        area.records_stored ? area.stored_record_count : Size32(area.records.size());
+    const uint32_t count = area.records_stored ? area.stored_record_count
+                                               : Size32(area.records.size());
     AppendAreaBlock(buffer, area, count);
     AppendLe32(buffer, Size32(area.download_path.size()));
     buffer.append(area.download_path);

@@ -77,9 +77,8 @@ enum class FileDatabaseDamage { kNone, kTruncated, kBadName, kTrailing };
 // yields nullopt, sets *damage, and leaves the tally as it was; otherwise
 // adds 93 per record and each line's length, as AppendRecord and AppendLine
 // count them when the records are decoded.
-[[nodiscard]] std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes,
-                                                           MemoryTally& tally,
-                                                           FileDatabaseDamage* damage = nullptr);
+[[nodiscard]] std::optional<StoredAreas> ParseFileDatabase(
+    std::string_view bytes, MemoryTally& tally, FileDatabaseDamage* damage = nullptr);
 
 // A missing file gives no stored areas, silently; an unreadable or damaged
 // one gives none with a warning, so that every area is analysed.

@@ -100,8 +100,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
     if (file.failure() == SafeFile::Failure::kRename) {
       lprintf(kModWriteLst, kLevelError, kBbsReplaceFailed, list_path.c_str());
     } else {
-      lprintf(kModWriteLst, kLevelError, kBbsWriteFailed, temp_path.c_str(),
-              file.reason().c_str());
+      lprintf(kModWriteLst, kLevelError, kBbsWriteFailed, temp_path.c_str(), file.reason().c_str());
     }
     return false;
   }

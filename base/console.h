@@ -3,9 +3,9 @@
 // locale, in colour when the build has colours; a pipe or a file gets the
 // bytes unchanged and no colour codes.
 
-#include <mutex>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 
 #include "base/platform.h"

@@ -2,8 +2,8 @@
 // The line and word routines every control file is read with.
 
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/text_file.h"

@@ -24,14 +24,12 @@ inline uint32_t Le32(std::string_view b, size_t at) {
 
 // at points into char or uint8_t storage.
 template <class Byte>
-  requires(sizeof(Byte) == 1)
-void PutLe16(Byte* at, uint16_t v) {
+requires(sizeof(Byte) == 1) void PutLe16(Byte* at, uint16_t v) {
   at[0] = static_cast<Byte>(v & 0xFF);
   at[1] = static_cast<Byte>(v >> 8);
 }
 template <class Byte>
-  requires(sizeof(Byte) == 1)
-void PutLe32(Byte* at, uint32_t v) {
+requires(sizeof(Byte) == 1) void PutLe32(Byte* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<Byte>((v >> (8 * i)) & 0xFF);
 }
 

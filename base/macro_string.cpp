@@ -9,8 +9,8 @@
 namespace {
 
 constexpr std::array<std::string_view, 13> kKorvexMacroNames = {
-    "NONE", "AREA", "FROM", "SUBJ",  "DESC", "DATE",      "LDATE",
-    "TIME", "UDATE", "UTIME", "ARC", "DIZ",  "D_U_M_M_Y",
+    "NONE", "AREA",  "FROM",  "SUBJ", "DESC", "DATE",      "LDATE",
+    "TIME", "UDATE", "UTIME", "ARC",  "DIZ",  "D_U_M_M_Y",
 };
 
 // A name this long or longer is refused unread.
@@ -52,7 +52,8 @@ class ShellContext {
       for (char c : value) out += IsInert(c) ? c : '_';
     } else if (state_ == State::kSingle) {
       for (char c : value) {
-        if (c == '\'') out += "'\\''"; else out += c;
+        if (c == '\'') out += "'\\''";
+        else out += c;
       }
     } else {
       // A '\' or '$' just before the value must not act on its first
@@ -82,14 +83,14 @@ class ShellContext {
   enum class State { kOutside, kSingle, kDouble, kBackquote, kDollarSingle, kComment };
 
   static bool IsInert(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-' || c == '/' || c == ':' || c == ',' || c == '+' ||
-           c == '@' || c == '%' || c == '=';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/' || c == ':' || c == ',' || c == '+' || c == '@' ||
+           c == '%' || c == '=';
   }
 
   static bool EndsWord(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' ||
-           c == '(' || c == ')' || c == '<' || c == '>';
+    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' ||
+           c == ')' || c == '<' || c == '>';
   }
 
   void Step(char c) {
@@ -173,7 +174,8 @@ bool ParseMacroString(MacroString& ms, int line_number, const MacroRules& rules)
     size_t start = pos;
     size_t open = text.find("$(", pos);
     pos = open == std::string::npos ? text.size() : open;
-    ms.nodes.push_back({static_cast<int32_t>(start), static_cast<int32_t>(pos - start), kMacroNone});
+    ms.nodes.push_back(
+        {static_cast<int32_t>(start), static_cast<int32_t>(pos - start), kMacroNone});
     if (pos >= text.size()) break;
     pos += 2;
     std::string name;
@@ -183,7 +185,7 @@ bool ParseMacroString(MacroString& ms, int line_number, const MacroRules& rules)
     // Normally the ')'; after an over-long name, the character that follows it.
     if (pos < text.size()) ++pos;
     const size_t index = name.size() >= rules.name_limit ? rules.names.size()
-                                                          : LookupKeyword(rules.names, name);
+                                                         : LookupKeyword(rules.names, name);
     if (index >= rules.names.size()) {
       ConsolePrint(rules.wrong_macro, name.c_str(), line_number, static_cast<int>(start));
       ok = false;
@@ -205,8 +207,8 @@ std::string ExpandMacroString(const MacroString* ms, const MacroValues& values,
   if (ms == nullptr) return out;
   ShellContext shell;
   for (const MacroNode& node : ms->nodes) {
-    std::string_view literal = std::string_view(ms->text).substr(
-        static_cast<size_t>(node.offset), static_cast<size_t>(node.length));
+    std::string_view literal = std::string_view(ms->text).substr(static_cast<size_t>(node.offset),
+                                                                 static_cast<size_t>(node.length));
     out += literal;
     if (quoting == MacroQuoting::kShell) shell.Feed(literal);
     if (node.macro == kMacroNone) continue;
@@ -223,7 +225,8 @@ std::string ExpandMacroString(const MacroString* ms, const MacroValues& values,
 std::string ShellQuote(std::string_view value) {
   std::string out = "'";
   for (char c : value) {
-    if (c == '\'') out += "'\\''"; else out += c;
+    if (c == '\'') out += "'\\''";
+    else out += c;
   }
   out += '\'';
   return out;

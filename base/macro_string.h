@@ -70,7 +70,7 @@ struct MacroValues {
 };
 
 enum class MacroQuoting {
-  kNone,   // description lines: values as they are
+  kNone,  // description lines: values as they are
   // Command lines for /bin/sh: each value is inserted so that it stays
   // literal text, following the quotes written around it: 'value' outside
   // quotes ('' when empty), \-escaped inside "...", ' as '\'' inside '...'.

@@ -23,8 +23,8 @@ DosDateTime PackDosDateTime(const LocalTime& t) {
             static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)};
   }
   DosDateTime packed;
-  packed.date = static_cast<uint16_t>(((t.year - 1980) << 9) | ((t.month & 0x0F) << 5) |
-                                      (t.day & 0x1F));
+  packed.date =
+      static_cast<uint16_t>(((t.year - 1980) << 9) | ((t.month & 0x0F) << 5) | (t.day & 0x1F));
   packed.time = static_cast<uint16_t>(((t.hour & 0x1F) << 11) | ((t.minute & 0x3F) << 5) |
                                       ((t.second / 2) & 0x1F));
   return packed;

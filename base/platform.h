@@ -179,8 +179,7 @@ struct Platform : FileSystem, CommandRunner, Clock, Terminal {};
 
 class HeldNames {
  public:
-  HeldNames(FileSystem& files, std::initializer_list<std::string_view> paths)
-      : files_(files) {
+  HeldNames(FileSystem& files, std::initializer_list<std::string_view> paths) : files_(files) {
     files_.HoldNames(std::span<const std::string_view>(paths.begin(), paths.size()));
   }
   ~HeldNames() { files_.ReleaseNames(); }

@@ -230,8 +230,7 @@ class PosixFileLock : public FileLock {
 
 }  // namespace
 
-std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path,
-                                                     LockFailure& failure) {
+std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path, LockFailure& failure) {
   std::string host = MapToHostPath(path);
   // Close-on-exec, so an archiver we start does not keep the lock alive.
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -303,8 +302,8 @@ std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
   struct stat st;
   void* data = MAP_FAILED;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                fd, 0);
+    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
+                0);
   }
   close(fd);
   // Empty and special files are read the ordinary way.

@@ -1,5 +1,3 @@
-#include "base/platform_posix.h"
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/platform_posix.h"
 #include "base/platform_posix_util.h"
 
 void PosixPlatform::Sleep(int milliseconds) {
@@ -24,7 +23,8 @@ int64_t PosixPlatform::SecondsNow() { return static_cast<int64_t>(time(nullptr))
 
 uint32_t PosixPlatform::HundredthsSinceStart() {
   auto elapsed = std::chrono::steady_clock::now() - start_;
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
 }
 
 void PosixPlatform::WriteStdout(std::string_view bytes) {

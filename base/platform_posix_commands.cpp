@@ -1,10 +1,10 @@
-#include "base/platform_posix.h"
-
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "base/platform_posix.h"
 
 int PosixPlatform::OpenCapture(const std::string& board_path, bool append) {
   if (board_path.empty()) return -1;

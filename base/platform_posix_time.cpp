@@ -21,7 +21,9 @@ void CivilFromDays(int64_t days, LocalTime& t) {
   t.day = static_cast<int>(day);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
 
 LocalTime ByOffset(time_t when, int64_t offset) {
   const int64_t local = static_cast<int64_t>(when) + offset;

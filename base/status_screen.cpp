@@ -55,9 +55,7 @@ class TemplateRow {
 };
 
 // Rows 19 to 23 share their left part: the box side and the log window.
-TemplateRow StatsRow() {
-  return TemplateRow().At(0, kDoubleV).At(40, kSingleV).At(79, kSingleV);
-}
+TemplateRow StatsRow() { return TemplateRow().At(0, kDoubleV).At(40, kSingleV).At(79, kSingleV); }
 
 }  // namespace
 
@@ -72,26 +70,59 @@ TextStatusScreen::~TextStatusScreen() {
 
 void TextStatusScreen::WriteTemplate() {
   TemplateRow rows[ScreenBuffer::kRows];
-  rows[0].At(0, 0xC9).At(1, kDoubleH).At(3, kScreenFileArea).Run(12, 57, kDoubleH).At(58, 0xBB)
-      .At(59, 0xDA).At(60, kSingleH).At(62, kScreenFile).Run(67, 78, kSingleH).At(79, 0xBF);
+  rows[0]
+      .At(0, 0xC9)
+      .At(1, kDoubleH)
+      .At(3, kScreenFileArea)
+      .Run(12, 57, kDoubleH)
+      .At(58, 0xBB)
+      .At(59, 0xDA)
+      .At(60, kSingleH)
+      .At(62, kScreenFile)
+      .Run(67, 78, kSingleH)
+      .At(79, 0xBF);
   for (int row = 1; row <= 15; ++row) {
     rows[row].At(0, kDoubleV).At(58, kDoubleV).At(59, kSingleV).At(79, kSingleV);
   }
-  rows[16].At(0, 0xC7).At(1, kSingleH).At(3, kScreenCurrentProgress).Run(19, 57, kSingleH)
-      .At(58, 0xBD).At(59, 0xC0).Run(60, 78, kSingleH).At(79, 0xB4);
+  rows[16]
+      .At(0, 0xC7)
+      .At(1, kSingleH)
+      .At(3, kScreenCurrentProgress)
+      .Run(19, 57, kSingleH)
+      .At(58, 0xBD)
+      .At(59, 0xC0)
+      .Run(60, 78, kSingleH)
+      .At(79, 0xB4);
   rows[17].At(0, kDoubleV).Run(3, 56, kShade).Run(61, 77, kShade).At(79, kSingleV);
-  rows[18].At(0, 0xC7).At(1, kSingleH).At(3, kScreenTracking).Run(12, 39, kSingleH).At(40, 0xBF)
-      .At(43, kScreenElapsedTime).At(61, kScreenZeroTime).At(79, kSingleV);
-  rows[19] = StatsRow().At(40, 0xC3).At(41, kSingleH).At(43, kScreenStatistics)
-      .Run(54, 78, kSingleH).At(79, 0xB4);
+  rows[18]
+      .At(0, 0xC7)
+      .At(1, kSingleH)
+      .At(3, kScreenTracking)
+      .Run(12, 39, kSingleH)
+      .At(40, 0xBF)
+      .At(43, kScreenElapsedTime)
+      .At(61, kScreenZeroTime)
+      .At(79, kSingleV);
+  rows[19] = StatsRow()
+                 .At(40, 0xC3)
+                 .At(41, kSingleH)
+                 .At(43, kScreenStatistics)
+                 .Run(54, 78, kSingleH)
+                 .At(79, 0xB4);
   rows[20] = StatsRow().At(43, kScreenFiles).At(57, "0").At(61, kScreenSize).At(76, "0");
   rows[21] = StatsRow().At(43, kScreenNew).At(57, "0").At(61, kScreenSize).At(76, "0");
-  rows[22] = StatsRow().At(43, kScreenOffline).At(57, "0").At(59, 0xDA).Run(60, 78, kSingleH)
-      .At(79, 0xB4);
-  rows[23] = StatsRow().At(43, kScreenMemory).At(57, "0").At(59, kSingleV)
-      .At(61, Cut(kScreenProduct, 17));
-  rows[24].At(0, 0xC8).Run(1, 39, kDoubleH).At(40, 0xCF).Run(41, 58, kDoubleH).At(59, 0xCF)
-      .Run(60, 78, kDoubleH).At(79, 0xBE);
+  rows[22] =
+      StatsRow().At(43, kScreenOffline).At(57, "0").At(59, 0xDA).Run(60, 78, kSingleH).At(79, 0xB4);
+  rows[23] =
+      StatsRow().At(43, kScreenMemory).At(57, "0").At(59, kSingleV).At(61, Cut(kScreenProduct, 17));
+  rows[24]
+      .At(0, 0xC8)
+      .Run(1, 39, kDoubleH)
+      .At(40, 0xCF)
+      .Run(41, 58, kDoubleH)
+      .At(59, 0xCF)
+      .Run(60, 78, kDoubleH)
+      .At(79, 0xBE);
 
   for (int row = 0; row < ScreenBuffer::kRows; ++row) {
     buffer_.Fill(row, 0, ScreenBuffer::kCols, kBlank);

@@ -156,7 +156,8 @@ int WriteCopies(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--write-copy") == 0) return WriteCopies(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "--write-copy") == 0)
+    return WriteCopies(argc - 2, argv + 2);
   const bool read_only = argc >= 2 && std::strcmp(argv[1], "--read-only") == 0;
 
   auto start = std::chrono::steady_clock::now();

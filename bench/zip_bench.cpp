@@ -31,11 +31,11 @@ int main(int argc, char** argv) {
       auto start = std::chrono::steady_clock::now();
       for (int r = 0; r < repeat; ++r) {
         CrcSink sink;
-        ok = UnzipMember(m.method, m.flags, *data, m.uncompressed_size, sink) ==
-                 UnzipStatus::kOk &&
+        ok = UnzipMember(m.method, m.flags, *data, m.uncompressed_size, sink) == UnzipStatus::kOk &&
              sink.crc32() == m.crc32 && ok;
       }
-      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       double mb = static_cast<double>(m.uncompressed_size) * repeat / 1e6;
       std::printf("%-40s %-14s m%u %10u bytes x%d  %8.3f s  %8.1f MB/s  %s\n", argv[a],
                   m.name.c_str(), m.method, m.uncompressed_size, repeat, seconds,

@@ -80,15 +80,9 @@ bool ReadArcBlock(CtlReader& r, ArcDef& def, ArcKeywords keywords) {
         def.no_desc.push_back(std::move(line));
         break;
       }
-      case ArcAction::kIdent:
-        ReadIdent(r, pos, def);
-        break;
-      case ArcAction::kExtract:
-        def.extract = ReadCommand(r, pos);
-        break;
-      case ArcAction::kAdd:
-        def.add = ReadCommand(r, pos);
-        break;
+      case ArcAction::kIdent: ReadIdent(r, pos, def); break;
+      case ArcAction::kExtract: def.extract = ReadCommand(r, pos); break;
+      case ArcAction::kAdd: def.add = ReadCommand(r, pos); break;
     }
     return true;
   });

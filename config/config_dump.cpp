@@ -199,8 +199,7 @@ void DumpAreas(DumpText& out, const std::vector<FileArea*>& areas) {
 
 }  // namespace
 
-void WriteConfigDump(FileSystem& files, const Config& config,
-                     const std::vector<FileArea*>& areas) {
+void WriteConfigDump(FileSystem& files, const Config& config, const std::vector<FileArea*>& areas) {
   DumpText out;
   out.Put(";\xC4\xC4 Configuration debug dump \xC4\xC4\n\n");
   out.Quoted("CTL.FILEAREA.CTL  ", config.file_area_ctl);
@@ -236,7 +235,8 @@ void WriteConfigDump(FileSystem& files, const Config& config,
     out.Quoted("LST.DESC_IGNORE  ", text);
   }
   out.Put("\n");
-  if (config.options.flags & kOptFileBase) out.Quoted("LST.FILEBASE     ", config.list_defaults.file_base);
+  if (config.options.flags & kOptFileBase)
+    out.Quoted("LST.FILEBASE     ", config.list_defaults.file_base);
   out.Put("\n");
   out.Quoted("TPL.FILE_ID_DIZ   ", config.tpl_file_id_diz);
   out.Put("\n");

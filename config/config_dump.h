@@ -11,5 +11,4 @@ inline constexpr char kDumpFileName[] = "$debug$.dmp";
 
 // Written with bare LF line ends; nothing is written when the file cannot be
 // created.
-void WriteConfigDump(FileSystem& files, const Config& config,
-                     const std::vector<FileArea*>& areas);
+void WriteConfigDump(FileSystem& files, const Config& config, const std::vector<FileArea*>& areas);

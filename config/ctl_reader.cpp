@@ -61,9 +61,8 @@ void ReportNoHandler(const CtlReader& r, size_t index) {
   ConsolePrint(kNoHandler, static_cast<int>(index), r.word.c_str(), r.line_number);
 }
 
-bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
-               std::string_view end_word, const char* end_message,
-               const std::function<bool(size_t index, int pos)>& handle) {
+bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords, std::string_view end_word,
+               const char* end_message, const std::function<bool(size_t index, int pos)>& handle) {
   const size_t end = keywords.size() - 2;
   const size_t sentinel = keywords.size() - 1;
   bool ok = true;
@@ -87,4 +86,3 @@ bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
   }
   return ok;
 }
-

@@ -14,16 +14,36 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kTopKeywords = {
     "FileArea", "FileDivisionBegin", "FileDivisionEnd", "Area", "Include", "DUMMY1"};
-enum TopKeyword : size_t { kTopFileArea, kTopDivisionBegin, kTopDivisionEnd, kTopArea, kTopInclude,
-                           kTopSentinel };
+enum TopKeyword : size_t {
+  kTopFileArea,
+  kTopDivisionBegin,
+  kTopDivisionEnd,
+  kTopArea,
+  kTopInclude,
+  kTopSentinel
+};
 
 constexpr std::array<std::string_view, 17> kAreaKeywords = {
-    "ACS",      "Barricade",  "Desc",     "Description",   "Download",     "FileList",
-    "MenuName", "Override",   "Type",     "Upload",        "End",          "FileAccess",
+    "ACS",      "Barricade",     "Desc",         "Description",  "Download", "FileList",
+    "MenuName", "Override",      "Type",         "Upload",       "End",      "FileAccess",
     "FileInfo", "FileBarricade", "FileMenuName", "FileOverride", "DUMMY2"};
 enum AreaKeyword : size_t {
-  kAcs, kBarricade, kDesc, kDescription, kDownload, kFileList, kMenuName, kOverride, kType,
-  kUpload, kEnd, kFileAccess, kFileInfo, kFileBarricade, kFileMenuName, kFileOverride,
+  kAcs,
+  kBarricade,
+  kDesc,
+  kDescription,
+  kDownload,
+  kFileList,
+  kMenuName,
+  kOverride,
+  kType,
+  kUpload,
+  kEnd,
+  kFileAccess,
+  kFileInfo,
+  kFileBarricade,
+  kFileMenuName,
+  kFileOverride,
   kAreaSentinel
 };
 
@@ -167,8 +187,8 @@ bool FileAreaReader::Load() {
     return false;
   }
   TextReader file(std::move(in));
-  chain_.push_back({settings_.file_area_ctl,
-                    FileKey(settings_.file_area_ctl, files_.CurrentDirectory())});
+  chain_.push_back(
+      {settings_.file_area_ctl, FileKey(settings_.file_area_ctl, files_.CurrentDirectory())});
   Level top;
   if (ReadLevel(file, top, true) == LevelEnd::kEndOfFile) ok_ = true;
   areas_.set_top(top.first);
@@ -197,9 +217,7 @@ LevelEnd FileAreaReader::ReadLevel(TextReader& file, Level& level, bool file_bas
     pos = GetToken(line, word, pos);
     switch (LookupKeyword(kTopKeywords, word)) {
       case kTopFileArea:
-      case kTopArea:
-        ReadArea(file, line, pos, level);
-        break;
+      case kTopArea: ReadArea(file, line, pos, level); break;
       case kTopDivisionBegin:
         if (division_depth_ >= kMaxDivisionDepth) {
           std::string name;
@@ -222,15 +240,9 @@ LevelEnd FileAreaReader::ReadLevel(TextReader& file, Level& level, bool file_bas
                   chain_.back().name.c_str());
         }
         return LevelEnd::kDivisionEnd;
-      case kTopInclude:
-        Include(line, pos, level);
-        break;
-      case kTopSentinel:
-        lprintf(kModReadMax, kLevelError, kFaNoHandler, word.c_str());
-        break;
-      default:
-        lprintf(kModReadMax, kLevelError, kFaUnrecognizedAt, word.c_str(), LineNo());
-        break;
+      case kTopInclude: Include(line, pos, level); break;
+      case kTopSentinel: lprintf(kModReadMax, kLevelError, kFaNoHandler, word.c_str()); break;
+      default: lprintf(kModReadMax, kLevelError, kFaUnrecognizedAt, word.c_str(), LineNo()); break;
     }
   }
   return LevelEnd::kEndOfFile;
@@ -257,7 +269,8 @@ void FileAreaReader::ReadAreaBody(TextReader& file, FileArea& area, AreaLines& g
     if (static_cast<size_t>(pos) >= line.size()) continue;
     pos = GetToken(line, word, pos);
     if (IsCommentStart(word[0])) {
-      if (EqualsIgnoringCase(word, kKorvexMark)) area.maint_flags = FlagsOf(line, pos, kKorvexWords);
+      if (EqualsIgnoringCase(word, kKorvexMark))
+        area.maint_flags = FlagsOf(line, pos, kKorvexWords);
       continue;
     }
     switch (LookupKeyword(kAreaKeywords, word)) {
@@ -270,18 +283,10 @@ void FileAreaReader::ReadAreaBody(TextReader& file, FileArea& area, AreaLines& g
       }
       case kDesc:
       case kDescription:
-      case kFileInfo:
-        given.description = Counted(RestOfLine(line, pos));
-        break;
-      case kDownload:
-        given.download = Counted(RestOfLine(line, pos));
-        break;
-      case kFileList:
-        given.file_list = Counted(RestOfLine(line, pos));
-        break;
-      case kType:
-        area.type_flags = FlagsOf(line, pos, kTypeWords);
-        break;
+      case kFileInfo: given.description = Counted(RestOfLine(line, pos)); break;
+      case kDownload: given.download = Counted(RestOfLine(line, pos)); break;
+      case kFileList: given.file_list = Counted(RestOfLine(line, pos)); break;
+      case kType: area.type_flags = FlagsOf(line, pos, kTypeWords); break;
       case kEnd: {
         std::string what;
         GetToken(line, what, SkipWhitespace(line, pos));
@@ -297,14 +302,9 @@ void FileAreaReader::ReadAreaBody(TextReader& file, FileArea& area, AreaLines& g
       case kUpload:
       case kFileBarricade:
       case kFileMenuName:
-      case kFileOverride:
-        break;
-      case kAreaSentinel:
-        lprintf(kModReadMax, kLevelError, kFaNoHandler, word.c_str());
-        break;
-      default:
-        lprintf(kModReadMax, kLevelError, kFaUnrecognizedAt, word.c_str(), LineNo());
-        break;
+      case kFileOverride: break;
+      case kAreaSentinel: lprintf(kModReadMax, kLevelError, kFaNoHandler, word.c_str()); break;
+      default: lprintf(kModReadMax, kLevelError, kFaUnrecognizedAt, word.c_str(), LineNo()); break;
     }
   }
 }
@@ -363,8 +363,7 @@ void FileAreaReader::FinishArea(FileArea& area, AreaLines& given) {
   ++area_count_;
 }
 
-void FileAreaReader::ReadDivision(TextReader& file, std::string_view line, int pos,
-                                  Level& level) {
+void FileAreaReader::ReadDivision(TextReader& file, std::string_view line, int pos, Level& level) {
   FileArea& division = *Append(level);
   division.type_flags = kTypeDivision;
   std::string display;

@@ -8,23 +8,43 @@
 namespace {
 
 enum ListKeyword : size_t {
-  kUserName, kSystemName, kFileAge, kWeek1, kWeek2, kWeek3, kWeek4, kOlder, kOffline,
-  kAreaCheck, kInclude, kExclude, kHeader, kArea, kStatistic, kNoCopyright, kFooter, kEnd,
+  kUserName,
+  kSystemName,
+  kFileAge,
+  kWeek1,
+  kWeek2,
+  kWeek3,
+  kWeek4,
+  kOlder,
+  kOffline,
+  kAreaCheck,
+  kInclude,
+  kExclude,
+  kHeader,
+  kArea,
+  kStatistic,
+  kNoCopyright,
+  kFooter,
+  kEnd,
   kDummy,
 };
 
 constexpr std::array<std::string_view, 19> kListKeywords = {
-    "USERNAME", "SYSTEMNAME", "FILEAGE",   "WEEK1",     "WEEK2",        "WEEK3",  "WEEK4",
-    "OLDER",    "OFFLINE",    "AREACHECK", "INCLUDE",   "EXCLUDE",      "HEADER", "AREA",
-    "STATISTIC", "NO_COPYRIGHT", "FOOTER", "END",       "D_U_M_M_Y",
+    "USERNAME",  "SYSTEMNAME",   "FILEAGE",   "WEEK1",   "WEEK2",     "WEEK3",  "WEEK4",
+    "OLDER",     "OFFLINE",      "AREACHECK", "INCLUDE", "EXCLUDE",   "HEADER", "AREA",
+    "STATISTIC", "NO_COPYRIGHT", "FOOTER",    "END",     "D_U_M_M_Y",
 };
 
 uint8_t AreaCheckBits(char letter) {
   switch (letter) {
-    case 'F': case 'f': return kAreaCheckFiles;
-    case 'A': case 'a': return kAreaCheckAge;
-    case 'O': case 'o': return kAreaCheckOffline;
-    case 'D': case 'd': return kAreaCheckNoComment;
+    case 'F':
+    case 'f': return kAreaCheckFiles;
+    case 'A':
+    case 'a': return kAreaCheckAge;
+    case 'O':
+    case 'o': return kAreaCheckOffline;
+    case 'D':
+    case 'd': return kAreaCheckNoComment;
     default: return 0;
   }
 }
@@ -86,9 +106,7 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
         def.file_ages.push_back(std::move(rule));
         break;
       }
-      case kAreaCheck:
-        ReadAreaCheck(r, pos, def);
-        break;
+      case kAreaCheck: ReadAreaCheck(r, pos, def); break;
       case kInclude:
       case kExclude: {
         def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
@@ -101,9 +119,7 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
         def.area_templates.push_back(std::move(rule));
         break;
       }
-      case kNoCopyright:
-        def.no_closing_banner = true;
-        break;
+      case kNoCopyright: def.no_closing_banner = true; break;
     }
     return true;
   });

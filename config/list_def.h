@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-
 // checkFlags bits, from the first letter of each AREACHECK word.
-inline constexpr uint8_t kAreaCheckFiles = 0x01;     // F
-inline constexpr uint8_t kAreaCheckAge = 0x03;       // A
-inline constexpr uint8_t kAreaCheckOffline = 0x05;   // O
-inline constexpr uint8_t kAreaCheckNoComment = 0x08; // D
+inline constexpr uint8_t kAreaCheckFiles = 0x01;      // F
+inline constexpr uint8_t kAreaCheckAge = 0x03;        // A
+inline constexpr uint8_t kAreaCheckOffline = 0x05;    // O
+inline constexpr uint8_t kAreaCheckNoComment = 0x08;  // D
 
 struct FileAgeRule {
   std::string mask = "*";

@@ -66,21 +66,11 @@ void ReadDefinitionMasks(CtlReader& r, int pos, std::vector<std::string>& masks)
 bool ReadWrapBlock(CtlReader& r, WrapDef& def) {
   return ReadBlock(r, kWrapKeywords, "WRAP", kEndWrapExpected, [&](size_t index, int pos) {
     switch (index) {
-      case kCheck:
-        def.check_mode |= ReadLetterBits(r, pos, "AN");
-        break;
-      case kStrip:
-        def.strip_mode |= ReadLetterBits(r, pos, "AIC");
-        break;
-      case kLeave:
-        def.leave = ReadQuoted(r, pos);
-        break;
-      case kReplaceStr:
-        ReadReplace(r, pos, def);
-        break;
-      case kWrapLen:
-        def.wrap_len = static_cast<uint16_t>(ParseDecimal(ReadWord(r, pos)));
-        break;
+      case kCheck: def.check_mode |= ReadLetterBits(r, pos, "AN"); break;
+      case kStrip: def.strip_mode |= ReadLetterBits(r, pos, "AIC"); break;
+      case kLeave: def.leave = ReadQuoted(r, pos); break;
+      case kReplaceStr: ReadReplace(r, pos, def); break;
+      case kWrapLen: def.wrap_len = static_cast<uint16_t>(ParseDecimal(ReadWord(r, pos))); break;
     }
     return true;
   });

@@ -5,9 +5,9 @@
 #include <string_view>
 
 struct ConverterFlavour {
-  std::string_view name;     // "Sorbel/2"
-  std::string_view title;    // the banner's text between the two bullets
-  bool progress_lines;       // ":reading", ":writing" and ":terminated correctly"
+  std::string_view name;        // "Sorbel/2"
+  std::string_view title;       // the banner's text between the two bullets
+  bool progress_lines;          // ":reading", ":writing" and ":terminated correctly"
   std::string_view build_date;  // "Mmm dd yyyy"
   std::string_view build_time;  // "hh:mm:ss"
 };

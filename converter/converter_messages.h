@@ -17,7 +17,8 @@ inline constexpr char kTerminated[] = ":terminated correctly\n";
 inline constexpr char kOutputHeader[] = "; ctl made by %s %s\n\n";
 
 inline constexpr char kCtlStringIllegal[] = ":error, CTL.STRING definition illegal\n";
-inline constexpr char kNoHandlerForToken[] = ":error, no handler for token \"%s\" in line %d,col %d\n";
+inline constexpr char kNoHandlerForToken[] =
+    ":error, no handler for token \"%s\" in line %d,col %d\n";
 inline constexpr char kWrongToken[] = ":error, wrong token \"%s\" in line %d, col %d\n";
 inline constexpr char kWrongCodeMacro[] = ":error, wrong $(%s) codemacro in line %d,col %d\n";
 

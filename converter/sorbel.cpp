@@ -57,8 +57,7 @@ const TemplateLine* SelectLine(const TemplateBlock& block, std::string_view tag)
   return selected;
 }
 
-std::string ExpandTemplateLine(const TemplateLine& line, const AllfixArea& area,
-                               uint64_t counter) {
+std::string ExpandTemplateLine(const TemplateLine& line, const AllfixArea& area, uint64_t counter) {
   std::string out;
   std::string_view text = line.text.text;
   for (const MacroNode& node : line.text.nodes) {
@@ -75,8 +74,8 @@ std::string ExpandTemplateLine(const TemplateLine& line, const AllfixArea& area,
   return out;
 }
 
-ConvertStatus Convert(const SorbelConfig& cfg, const ConverterFlavour& flavour,
-                      InputFile& allfix, TextWriter& out) {
+ConvertStatus Convert(const SorbelConfig& cfg, const ConverterFlavour& flavour, InputFile& allfix,
+                      TextWriter& out) {
   if (!out.Printf(kOutputHeader, std::string(flavour.name).c_str(), kSorbelVersion)) {
     return ConvertStatus::kWriteError;
   }

@@ -15,17 +15,16 @@
 // Exit statuses; a cron job or batch file can tell a failed run from a good one.
 enum SorbelExit : int {
   kSorbelOk = 0,
-  kSorbelCtlFailed = 1,    // SORBEL.CTL missing, unreadable or with errors
-  kSorbelOpenFailed = 2,   // the ALLFIX file or the output could not be opened
-  kSorbelIoFailed = 3,     // a read or write error during the conversion
+  kSorbelCtlFailed = 1,   // SORBEL.CTL missing, unreadable or with errors
+  kSorbelOpenFailed = 2,  // the ALLFIX file or the output could not be opened
+  kSorbelIoFailed = 3,    // a read or write error during the conversion
 };
 
 // The line of the block whose pattern matches the tag last, nullptr when none does.
 const TemplateLine* SelectLine(const TemplateBlock& block, std::string_view tag);
 
 // The selected line filled in for one record (no line feed).
-std::string ExpandTemplateLine(const TemplateLine& line, const AllfixArea& area,
-                               uint64_t counter);
+std::string ExpandTemplateLine(const TemplateLine& line, const AllfixArea& area, uint64_t counter);
 
 enum class ConvertStatus { kOk, kReadError, kWriteError };
 

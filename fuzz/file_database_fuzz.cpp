@@ -16,11 +16,10 @@ namespace {
 bool SameRecords(const FileRecords& a, const FileRecords& b) {
   if (a.size() != b.size()) return false;
   for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-    if (x->name.view() != y->name.view() || x->size != y->size ||
-        x->day_number != y->day_number || x->write_time != y->write_time ||
-        x->write_date != y->write_date || x->downloads != y->downloads || x->day != y->day ||
-        x->month != y->month || x->year != y->year || x->flags != y->flags ||
-        x->lines.size() != y->lines.size()) {
+    if (x->name.view() != y->name.view() || x->size != y->size || x->day_number != y->day_number ||
+        x->write_time != y->write_time || x->write_date != y->write_date ||
+        x->downloads != y->downloads || x->day != y->day || x->month != y->month ||
+        x->year != y->year || x->flags != y->flags || x->lines.size() != y->lines.size()) {
       return false;
     }
     for (auto l = x->lines.begin(), m = y->lines.begin(); l != x->lines.end(); ++l, ++m) {

@@ -47,8 +47,8 @@ class CountingPlatform : public FakePlatform {
 
 // Walks one level; returns the number of areas below it, trapping on a
 // tree the reader must never build.
-size_t Walk(const FileArea* first, const std::string& prefix, int depth,
-            const AreaSet& areas, size_t& index) {
+size_t Walk(const FileArea* first, const std::string& prefix, int depth, const AreaSet& areas,
+            size_t& index) {
   if (depth > kMaxDivisionDepth) __builtin_trap();
   size_t count = 0;
   const FileArea* prev = nullptr;
@@ -70,8 +70,7 @@ size_t Walk(const FileArea* first, const std::string& prefix, int depth,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CountingPlatform platform;
-  platform.AddFile("filearea.ctl",
-                   std::string_view(reinterpret_cast<const char*>(data), size));
+  platform.AddFile("filearea.ctl", std::string_view(reinterpret_cast<const char*>(data), size));
   Console console(platform, false);
   Log log(platform, console);
   LogSwitchTable switches{};

@@ -57,7 +57,8 @@ void Exercise(const std::vector<uint8_t>& bytes) {
     return RarVisit::kContinue;
   });
   RarFindResult found = FindRarDescriptionMember(
-      src, kNames, [&](std::string_view name, uint8_t attribute) { total += name.size() + attribute; });
+      src, kNames,
+      [&](std::string_view name, uint8_t attribute) { total += name.size() + attribute; });
   total += found.stored_name.size() + found.matched_name.size();
   (void)RarHasDescription(src, kNames);
   volatile size_t sink = total;

@@ -55,8 +55,8 @@ struct Fixture {
     area.description = std::string(300, 'd');
     area.stat_bytes = 0xFFFFFFFFu;
     area.stat_files = 1;
-    records.push_back(MakeRecord("FILE.ZIP", 123456789, RecWeek1,
-                                 {"First", std::string(1023, 'x'), "IGNORED"}));
+    records.push_back(
+        MakeRecord("FILE.ZIP", 123456789, RecWeek1, {"First", std::string(1023, 'x'), "IGNORED"}));
     records.push_back(MakeRecord("GONE.ZIP", 0, RecOffline, {"ignored", "second"}));
     records.push_back(MakeRecord("-", 0, 0, {"", "comment"}));
     records.push_back(MakeRecord("EMPTY.ZIP", 99999, RecOlder, {}));
@@ -83,9 +83,8 @@ std::string Render(const TemplateValues& values, const FileArea* area, const Fil
 // The part prepared once, as a list's section body is, then written into a
 // file for each record: the bytes that a text file of the part written into a
 // string holds.
-void CheckFileAgainstString(FakePlatform& files, const TemplateValues& values,
-                            const FileArea* area, std::span<const FileRecord> records,
-                            const TemplateNodes& nodes) {
+void CheckFileAgainstString(FakePlatform& files, const TemplateValues& values, const FileArea* area,
+                            std::span<const FileRecord> records, const TemplateNodes& nodes) {
   PreparedPart prepared(nodes);
   for (const FileRecord& record : records) {
     StringSink expected;
@@ -105,8 +104,8 @@ void CheckFileAgainstString(FakePlatform& files, const TemplateValues& values,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Fixture fixture;
-  TextReader reader(std::make_unique<MemoryInputFile>(
-      std::string(reinterpret_cast<const char*>(data), size)));
+  TextReader reader(
+      std::make_unique<MemoryInputFile>(std::string(reinterpret_cast<const char*>(data), size)));
   std::optional<TemplateParts> parts = ParseTemplate(reader);
   if (!parts) __builtin_trap();
 

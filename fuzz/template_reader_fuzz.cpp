@@ -23,8 +23,8 @@ void CheckEndsWith(const TemplateNodes& nodes, TemplateToken marker) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TextReader reader(std::make_unique<MemoryInputFile>(
-      std::string(reinterpret_cast<const char*>(data), size)));
+  TextReader reader(
+      std::make_unique<MemoryInputFile>(std::string(reinterpret_cast<const char*>(data), size)));
   std::optional<TemplateParts> parts = ParseTemplate(reader);
   if (!parts || parts->after.empty()) __builtin_trap();
   CheckEndsWith(parts->before, TemplateToken::kBegin);

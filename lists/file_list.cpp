@@ -126,8 +126,7 @@ void CountAreas(const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plan
   std::vector<bool> counted(areas.size(), false);
   size_t reported = 0;
   auto report = [&] {
-    for (; reported < areas.size() && (counted[reported] || !areas[reported]->listed);
-         ++reported) {
+    for (; reported < areas.size() && (counted[reported] || !areas[reported]->listed); ++reported) {
       if (areas[reported]->listed) on_counted(*areas[reported]);
     }
   };
@@ -141,7 +140,9 @@ void CountAreas(const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plan
       FileArea& area = *areas[k];
       if (!area.listed) continue;
       CountLane& lane = lanes[busy];
-      lane = CountLane{.area = &area, .plan = &plans[k], .at = area.records.cbegin(),
+      lane = CountLane{.area = &area,
+                       .plan = &plans[k],
+                       .at = area.records.cbegin(),
                        .stop = area.records.cend()};
       if (plans[k].section) lane.shown = shown.data() + plans[k].begin;
       if (lane.at == lane.stop) {
@@ -218,9 +219,8 @@ void WriteAreaSection(TextWriterSink& out, const TemplateValues& values, const A
 // Plans each listed area of AREAS (its age limit, check letters and
 // section) and counts the listed areas into TOTALS. Returns how many
 // records the sections may show, which the plans share out.
-size_t PlanAreas(const ListDef& list, const ListTemplates& tpl,
-                 const std::vector<FileArea*>& areas, std::vector<AreaPlan>& plans,
-                 ListTotals& totals) {
+size_t PlanAreas(const ListDef& list, const ListTemplates& tpl, const std::vector<FileArea*>& areas,
+                 std::vector<AreaPlan>& plans, ListTotals& totals) {
   size_t kept = 0;
   for (size_t k = 0; k < areas.size(); ++k) {
     FileArea& area = *areas[k];

@@ -214,9 +214,7 @@ void TemplateParser::ReadWidthJustify(TemplateNode& node, std::string_view name,
     case 'R': node.justify = Justify::kRight; break;
     case 'C': node.justify = Justify::kCentre; break;
     case 'N': node.justify = Justify::kNone; break;
-    default:
-      lprintf(kModReadTpl, kLevelWarning, kTplIllegalJustify, line_number);
-      break;
+    default: lprintf(kModReadTpl, kLevelWarning, kTplIllegalJustify, line_number); break;
   }
   if (justify.size() > 1 && justify[1] == 'C') node.thousands = true;
 }

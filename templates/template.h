@@ -67,11 +67,11 @@ enum class TemplateToken : uint8_t {
 
 // How a token's arguments are written.
 enum class TemplateTokenForm : uint8_t {
-  kNoHandler,      // none: not usable
-  kWidthJustify,   // @name(W,J)
-  kWidth,          // @name(W)
-  kSkipped,        // @name(...), text up to ')' ignored
-  kPlain,          // @name@
+  kNoHandler,     // none: not usable
+  kWidthJustify,  // @name(W,J)
+  kWidth,         // @name(W)
+  kSkipped,       // @name(...), text up to ')' ignored
+  kPlain,         // @name@
 };
 
 struct TemplateTokenInfo {
@@ -97,7 +97,7 @@ enum class Justify : uint8_t {
 
 // One token with the literal text that stands before it.
 struct TemplateNode {
-  std::string text;  // line breaks as '\n'
+  std::string text;                            // line breaks as '\n'
   TemplateToken token = TemplateToken::kNone;  // none: last node, or unknown token
   uint8_t width = 0;                           // 0: none given
   Justify justify = Justify::kLeft;
@@ -125,14 +125,13 @@ struct TemplateParts {
 
 // Reads and parses one template file; nullopt when it cannot be opened or
 // read. Logs the path; reports nothing about the failure (the caller does).
-[[nodiscard]] std::optional<TemplateParts> ReadTemplate(FileSystem& files,
-                                                        std::string_view path);
+[[nodiscard]] std::optional<TemplateParts> ReadTemplate(FileSystem& files, std::string_view path);
 
 // The template files one LIST block names; an empty name is not configured.
 struct ListTemplateNames {
-  std::string output_file;          // for the log line
+  std::string output_file;  // for the log line
   std::string header;
-  std::vector<std::string> areas;   // the AREA lines, in order
+  std::vector<std::string> areas;  // the AREA lines, in order
   std::string statistic;
   std::string footer;
 };

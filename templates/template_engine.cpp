@@ -94,11 +94,9 @@ std::string_view AreaValue(ValueBuffer& buf, const FileArea& area, const Templat
 }
 
 // TOKEN is node.token; a constant one leaves only its case.
-[[gnu::always_inline]] inline std::string_view RecordValue(ValueBuffer& buf,
-                                                           const TemplateValues& values,
-                                                           const FileRecord& record,
-                                                           const TemplateNode& node,
-                                                           TemplateToken token) {
+[[gnu::always_inline]] inline std::string_view RecordValue(
+    ValueBuffer& buf, const TemplateValues& values, const FileRecord& record,
+    const TemplateNode& node, TemplateToken token) {
   switch (token) {
     case kFileName: return record.name.view();
     case kFileSize: return NumberText(buf, record.size, node.thousands);
@@ -127,8 +125,7 @@ std::string_view AreaValue(ValueBuffer& buf, const FileArea& area, const Templat
   }
 }
 
-std::string_view TotalValue(ValueBuffer& buf, const ListTotals& totals,
-                            const TemplateNode& node) {
+std::string_view TotalValue(ValueBuffer& buf, const ListTotals& totals, const TemplateNode& node) {
   switch (node.token) {
     case kTotalAreas: return NumberText(buf, totals.areas, node.thousands);
     case kTotalFiles: return NumberText(buf, totals.files, node.thousands);
@@ -153,11 +150,9 @@ bool IsOfflineRecord(const FileRecord* record) {
 }
 
 // The value of the node's token, in BUF or in the text it comes from.
-[[gnu::always_inline]] inline std::string_view TokenValue(ValueBuffer& buf,
-                                                          const TemplateValues& values,
-                                                          const FileArea* area,
-                                                          const FileRecord* record,
-                                                          const TemplateNode& node) {
+[[gnu::always_inline]] inline std::string_view TokenValue(
+    ValueBuffer& buf, const TemplateValues& values, const FileArea* area, const FileRecord* record,
+    const TemplateNode& node) {
   TemplateToken token = node.token;
   if (IsAreaToken(token)) return area ? AreaValue(buf, *area, node) : std::string_view();
   if (IsRecordToken(token)) {
@@ -180,8 +175,8 @@ bool IsOfflineRecord(const FileRecord* record) {
     case kDate: {
       LocalTime now = values.clock.Now();
       std::string month(MonthAbbrev(now.month));
-      int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d-%3s-%04d", now.day,
-                            month.c_str(), now.year);
+      int n = std::snprintf(buf.chars, sizeof buf.chars, "%02d-%3s-%04d", now.day, month.c_str(),
+                            now.year);
       return Printed(buf, n);
     }
     case kDay:
@@ -189,10 +184,8 @@ bool IsOfflineRecord(const FileRecord* record) {
     case kBlockSize:
     case kBlockFiles:
     case kBlockBegin:
-    case kBlockEnd:
-      return NotImplemented(token);
-    default:
-      return std::string_view();
+    case kBlockEnd: return NotImplemented(token);
+    default: return std::string_view();
   }
 }
 
@@ -204,25 +197,18 @@ struct FittedField {
 };
 
 // False for a justification out of the table, which gives no field at all.
-[[gnu::always_inline]] inline bool FitField(std::string_view text, size_t width,
-                                            Justify justify, FittedField& field) {
+[[gnu::always_inline]] inline bool FitField(std::string_view text, size_t width, Justify justify,
+                                            FittedField& field) {
   if (width == 0) justify = Justify::kNone;
   size_t n = std::min(text.size(), width);
   switch (justify) {
-    case Justify::kLeft:
-      field = FittedField{text.substr(0, n), 0, width - n};
-      return true;
-    case Justify::kRight:
-      field = FittedField{text.substr(0, n), width - n, 0};
-      return true;
+    case Justify::kLeft: field = FittedField{text.substr(0, n), 0, width - n}; return true;
+    case Justify::kRight: field = FittedField{text.substr(0, n), width - n, 0}; return true;
     case Justify::kCentre:
       field = FittedField{text.substr(0, n), (width - n) / 2, width - n - (width - n) / 2};
       return true;
-    case Justify::kNone:
-      field = FittedField{text, 0, 0};
-      return true;
-    default:
-      return false;
+    case Justify::kNone: field = FittedField{text, 0, 0}; return true;
+    default: return false;
   }
 }
 
@@ -238,7 +224,7 @@ template <typename Sink>
 // fields were built in.
 template <typename Sink>
 [[gnu::always_inline]] inline void WriteField(Sink& out, std::string_view text, size_t width,
-                                             Justify justify, char fill) {
+                                              Justify justify, char fill) {
   FittedField field;
   if (!FitField(text, width, justify, field)) return;
   if (fill == '\0') {
@@ -305,12 +291,8 @@ void WriteSteps(Sink& out, const TemplateValues& values, const FileArea* area,
       case kNone:
       case kBegin:
       case kEnd:
-      case kWhitespace:
-        WriteStepText(out, step);
-        continue;
-      case kFileName:
-        value = from_record(node, kFileName);
-        break;
+      case kWhitespace: WriteStepText(out, step); continue;
+      case kFileName: value = from_record(node, kFileName); break;
       case kFileSize:
       case kFileKSize:
       case kFileDate:
@@ -330,12 +312,8 @@ void WriteSteps(Sink& out, const TemplateValues& values, const FileArea* area,
         }
         value = from_record(node, kNew);
         break;
-      case kFileDesc:
-        value = from_record(node, kFileDesc);
-        break;
-      case kLongFileDesc:
-        WriteLongDescription(out, values, record, step);
-        continue;
+      case kFileDesc: value = from_record(node, kFileDesc); break;
+      case kLongFileDesc: WriteLongDescription(out, values, record, step); continue;
       case kAdjustBegin:
         WriteStepText(out, step);
         group.clear();
@@ -344,9 +322,7 @@ void WriteSteps(Sink& out, const TemplateValues& values, const FileArea* area,
         group.Write(node.text);
         WriteField(out, group.text(), node.width, node.justify, step.fill);
         continue;
-      default:
-        value = TokenValue(buf, values, area, record, node);
-        break;
+      default: value = TokenValue(buf, values, area, record, node); break;
     }
     if (step.in_group) {
       group.Write(node.text);
@@ -360,13 +336,12 @@ void WriteSteps(Sink& out, const TemplateValues& values, const FileArea* area,
 
 }  // namespace
 
-
 std::string ProgramVersionText(std::string_view banner_name) {
   return std::string(banner_name) + " " + kVersion;
 }
 
-TemplateValues CurrentListValues(Clock& clock, const Config& config,
-                                 std::string_view banner_name, const ListTotals* totals) {
+TemplateValues CurrentListValues(Clock& clock, const Config& config, std::string_view banner_name,
+                                 const ListTotals* totals) {
   const ListDef* list =
       config.current_list < config.lists.size() ? &config.lists[config.current_list] : nullptr;
   return TemplateValues{.clock = clock,
@@ -416,7 +391,8 @@ PreparedPart::PreparedPart(const TemplateNodes& nodes) {
     if (node.token == kAdjustBegin) in_group = true;
     if (node.token == kAdjustEnd) in_group = false;
     std::string text(2 * node.text.size(), '\0');
-    text.resize(static_cast<size_t>(TextWriterSink::CopyLines(text.data(), node.text) - text.data()));
+    text.resize(
+        static_cast<size_t>(TextWriterSink::CopyLines(text.data(), node.text) - text.data()));
     steps_.push_back(Step{&node, std::move(text), fill, in_group});
   }
 }

@@ -29,9 +29,9 @@ struct ListTotals {
 
 // What the tokens take from outside the area and the record.
 struct TemplateValues {
-  Clock& clock;                        // of time and date
-  std::string program_version;         // "Korvex/2 1.09a"
-  const ListDef* list = nullptr;       // none: the list texts are empty
+  Clock& clock;                   // of time and date
+  std::string program_version;    // "Korvex/2 1.09a"
+  const ListDef* list = nullptr;  // none: the list texts are empty
   std::span<const std::string> desc_ignore;
   const ListTotals* totals = nullptr;  // none: the totals are 0
 };
@@ -41,8 +41,8 @@ std::string ProgramVersionText(std::string_view banner_name);
 
 // Values for the current list of CONFIG (config.current_list), as the
 // FILE_ID.DIZ renderer sees them. CONFIG must outlive the result.
-TemplateValues CurrentListValues(Clock& clock, const Config& config,
-                                 std::string_view banner_name, const ListTotals* totals);
+TemplateValues CurrentListValues(Clock& clock, const Config& config, std::string_view banner_name,
+                                 const ListTotals* totals);
 
 // Whether LINE equals an entry of LST.DESC_IGNORE, ignoring ASCII case.
 bool IsIgnoredDescription(std::span<const std::string> desc_ignore, std::string_view line);

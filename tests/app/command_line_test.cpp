@@ -38,33 +38,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"NoArguments", {}, {false, false, false, false, true}, {}, "backup.bbs"},
         ParseCase{"OnlySwitch", {"-sort"}, {false, false, false, false, false}, {}, "backup.bbs"},
-        ParseCase{"FileListAnyCase", {"FiLeLiSt"}, {true, false, false, false, false}, {},
-                  "backup.bbs"},
-        ParseCase{"UpdateAlone", {"update"}, {false, false, true, false, false}, {},
-                  "backup.bbs"},
+        ParseCase{
+            "FileListAnyCase", {"FiLeLiSt"}, {true, false, false, false, false}, {}, "backup.bbs"},
+        ParseCase{"UpdateAlone", {"update"}, {false, false, true, false, false}, {}, "backup.bbs"},
         ParseCase{"UpdateAreasThenPath",
                   {"update", "a", "b", "-sort", "c"},
                   {false, false, true, false, false},
                   {"a", "b"},
                   "c"},
-        ParseCase{"FileListThenUpdate", {"filelist", "update"},
-                  {false, false, true, false, false}, {}, "backup.bbs"},
-        ParseCase{"UpdateThenFileList", {"update", "filelist"},
-                  {true, false, true, false, false}, {}, "backup.bbs"},
-        ParseCase{"RestoreThenFileList", {"restore", "filelist"},
-                  {true, false, false, true, false}, {}, "backup.bbs"},
-        ParseCase{"RestoreWithPath", {"restore", "old.bbs"},
-                  {false, false, false, true, false}, {}, "old.bbs"},
-        ParseCase{"SecondOperandStops", {"filelist", "x", "y", "config"},
-                  {false, false, false, false, true}, {}, "x"},
-        ParseCase{"ConfigAndFileList", {"CONFIG", "filelist"},
-                  {true, true, false, false, false}, {}, "backup.bbs"}),
+        ParseCase{"FileListThenUpdate",
+                  {"filelist", "update"},
+                  {false, false, true, false, false},
+                  {},
+                  "backup.bbs"},
+        ParseCase{"UpdateThenFileList",
+                  {"update", "filelist"},
+                  {true, false, true, false, false},
+                  {},
+                  "backup.bbs"},
+        ParseCase{"RestoreThenFileList",
+                  {"restore", "filelist"},
+                  {true, false, false, true, false},
+                  {},
+                  "backup.bbs"},
+        ParseCase{"RestoreWithPath",
+                  {"restore", "old.bbs"},
+                  {false, false, false, true, false},
+                  {},
+                  "old.bbs"},
+        ParseCase{"SecondOperandStops",
+                  {"filelist", "x", "y", "config"},
+                  {false, false, false, false, true},
+                  {},
+                  "x"},
+        ParseCase{"ConfigAndFileList",
+                  {"CONFIG", "filelist"},
+                  {true, true, false, false, false},
+                  {},
+                  "backup.bbs"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 TEST(ParseCommandLine, SwitchesAreWholeWordsInAnyCase) {
-  CommandLine cl = ParseCommandLine(
-      {"filelist", "-NOLST", "-NoBBS", "-bd", "-SORT", "-rofl", "-nocmt", "-Quick", "-diz", "-S",
-       "-std"});
+  CommandLine cl = ParseCommandLine({"filelist", "-NOLST", "-NoBBS", "-bd", "-SORT", "-rofl",
+                                     "-nocmt", "-Quick", "-diz", "-S", "-std"});
   EXPECT_TRUE(cl.no_lst);
   EXPECT_TRUE(cl.no_bbs);
   EXPECT_TRUE(cl.delayed_bbs);
@@ -82,9 +98,7 @@ TEST(ParseCommandLine, SwitchesAreWholeWordsInAnyCase) {
   EXPECT_EQ(partial.database_path, "-nols");
 }
 
-TEST(ParseCommandLine, RestoreTurnsOnNoBbs) {
-  EXPECT_TRUE(ParseCommandLine({"restore"}).no_bbs);
-}
+TEST(ParseCommandLine, RestoreTurnsOnNoBbs) { EXPECT_TRUE(ParseCommandLine({"restore"}).no_bbs); }
 
 TEST(ParseCommandLine, StoppedParsingClearsModesAndSomeSwitches) {
   CommandLine cl = ParseCommandLine({"-nobbs", "-quick", "-diz", "-sort", "filelist", "x", "y"});

@@ -112,9 +112,7 @@ class RecordingScreen : public StatusScreen {
   void Draw() override { drawn_ = true; }
   void Close() override { drawn_ = false; }
   bool drawn() const override { return drawn_; }
-  void LogWindowLine(std::string_view text, uint8_t) override {
-    window += std::string(text) + ";";
-  }
+  void LogWindowLine(std::string_view text, uint8_t) override { window += std::string(text) + ";"; }
   void ConsoleWrite(std::string_view text, uint8_t) override { console += text; }
   std::string window, console;
 
@@ -157,15 +155,13 @@ class RunModesTest : public ::testing::Test {
 
 TEST_F(RunModesTest, ConfigModeLoadsDumpsAndShutsDown) {
   EXPECT_EQ(Run({"config"}), kExitOk);
-  EXPECT_EQ(services_.calls,
-            (std::vector<std::string>{"reset", "texts 21:26 21-12-97 21-Dec-1997",
-                                      "start 3 /srv/max", "config krvx.ctl", "areas", "templates",
-                                      "dump"}));
+  EXPECT_EQ(services_.calls, (std::vector<std::string>{"reset", "texts 21:26 21-12-97 21-Dec-1997",
+                                                       "start 3 /srv/max", "config krvx.ctl",
+                                                       "areas", "templates", "dump"}));
   EXPECT_EQ(LogMessages(),
-            (std::vector<std::string>{"<frame>", "loading filearea configuration",
-                                      "loading templates",
-                                      "dumping read .CTL information to $debug$.dmp", "shutdown",
-                                      "<frame>"}));
+            (std::vector<std::string>{
+                "<frame>", "loading filearea configuration", "loading templates",
+                "dumping read .CTL information to $debug$.dmp", "shutdown", "<frame>"}));
   // The banner comes first, without the usage.
   EXPECT_EQ(platform_.stdout_text().rfind("Korvex/W32 1.09a \xF9 Maximus FileList Maker \xF9 ", 0),
             0u);
@@ -238,8 +234,8 @@ TEST_F(RunModesTest, DelayedPassWithNoBbsWritesOnlyMarkedAreasThatTakeNewFiles) 
 }
 
 TEST_F(RunModesTest, SwitchesAreAppliedByMode) {
-  const std::vector<std::string> all = {"-nobbs", "-bd", "-sort", "-rofl", "-nocmt",
-                                        "-quick", "-diz", "-s"};
+  const std::vector<std::string> all = {"-nobbs", "-bd",    "-sort", "-rofl",
+                                        "-nocmt", "-quick", "-diz",  "-s"};
   struct Case {
     const char* mode;
     uint8_t flags, flags2;
@@ -285,9 +281,8 @@ TEST_F(RunModesTest, WhileTheScreenIsDrawnTheLogAndConsoleGoToIt) {
   LogSwitchTable t{};
   t[kModKorvex][8 + 3] = 1;
   services_.switches = t;
-  log_.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
-    screen.LogWindowLine(text, attr);
-  });
+  log_.SetLogWindow(
+      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
   RunModes modes(kFull, platform_, console_, log_, services_);
   services_.lists = {"ALL.TXT"};
   EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
@@ -338,23 +333,34 @@ TEST_P(RunModesLockTest, LockedBoardIsLeftAlone) {
   EXPECT_EQ(Run(c.args), c.status);
   EXPECT_TRUE(services_.calls.empty());
   EXPECT_FALSE(platform_.HasFile("korvex.log"));
-  EXPECT_NE(platform_.stdout_text().find(c.message), std::string::npos)
-      << platform_.stdout_text();
+  EXPECT_NE(platform_.stdout_text().find(c.message), std::string::npos) << platform_.stdout_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RunModesLockTest,
     ::testing::Values(
-        LockCase{"FileList", {"filelist"}, false, kExitBoardLocked,
+        LockCase{"FileList",
+                 {"filelist"},
+                 false,
+                 kExitBoardLocked,
                  "another korvex is working in this directory (korvex.lck is locked): nothing "
                  "done\n"},
-        LockCase{"Update", {"update", "Tools.*"}, false, kExitBoardLocked,
+        LockCase{"Update",
+                 {"update", "Tools.*"},
+                 false,
+                 kExitBoardLocked,
                  "another korvex is working in this directory (korvex.lck is locked): nothing "
                  "done\n"},
-        LockCase{"Restore", {"restore"}, false, kExitBoardLocked,
+        LockCase{"Restore",
+                 {"restore"},
+                 false,
+                 kExitBoardLocked,
                  "another korvex is working in this directory (korvex.lck is locked): nothing "
                  "done\n"},
-        LockCase{"LockFileUnopenable", {"filelist"}, true, kExitStepFailed,
+        LockCase{"LockFileUnopenable",
+                 {"filelist"},
+                 true,
+                 kExitStepFailed,
                  "cannot open the lock file korvex.lck: nothing done\n"}),
     [](const ::testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 

@@ -59,8 +59,8 @@ class LoggedPlatform {
     log_.Close();
     Texts out;
     for (const LogEntry& entry : ParseLog(platform.Content("test.log").value_or(""))) {
-      out.push_back(std::to_string(entry.module) + " " + std::to_string(entry.level) + " " +
-                    entry.text);
+      out.push_back(
+          std::to_string(entry.module) + " " + std::to_string(entry.level) + " " + entry.text);
     }
     platform.AddFile("test.log", "");
     EXPECT_TRUE(log_.Open("test.log"));

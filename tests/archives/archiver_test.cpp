@@ -46,7 +46,8 @@ TEST_F(IdentifyArchiveTest, Signatures) {
       {"empty file", "", {}, 0},
       {"text", "hello world, this is text", {}, 0},
       {"first external at offset 0",
-       "\x60\xEA" "abc",
+       "\x60\xEA"
+       "abc",
        {External("ARJ", 0, {0x60, 0xEA}), External("LHA", 2, {0x2D, 0x6C, 0x68})},
        100},
       {"second external at offset 2",
@@ -59,8 +60,14 @@ TEST_F(IdentifyArchiveTest, Signatures) {
        100},
       {"an empty IDENT matches a short file", "P", {External("ANY", 0, {})}, 100},
       {"an empty IDENT matches an empty file", "", {External("ANY", 0, {})}, 100},
-      {"too short for the IDENT bytes at the offset", "xx-l", {External("LHA", 2, {0x2D, 0x6C, 0x68})}, 0},
-      {"IDENT beyond the first 12 bytes", std::string(20, 'a') + "SIG", {External("FAR", 20, {'S', 'I', 'G'})}, 100},
+      {"too short for the IDENT bytes at the offset",
+       "xx-l",
+       {External("LHA", 2, {0x2D, 0x6C, 0x68})},
+       0},
+      {"IDENT beyond the first 12 bytes",
+       std::string(20, 'a') + "SIG",
+       {External("FAR", 20, {'S', 'I', 'G'})},
+       100},
       {"a negative offset matches nothing", "SIGxx", {External("NEG", -1, {'S'})}, 0},
   };
   for (const Row& row : rows) {
@@ -237,8 +244,8 @@ TEST_F(ArchiverTest, Directories) {
     SCOPED_TRACE(row.name);
     config_.tmp_dir = row.tmp_dir;
     ArchiverContext ctx = Context();
-    ArchiverRequest request{ArchiverUse::kExternalExtract, "/f/A.ARJ", "FILE_ID.DIZ",
-                            "/f/A.ARJ", "FILE_ID.DIZ", "", 1};
+    ArchiverRequest request{
+        ArchiverUse::kExternalExtract, "/f/A.ARJ", "FILE_ID.DIZ", "/f/A.ARJ", "FILE_ID.DIZ", "", 1};
     (void)RunArchiver(ctx, request);
     EXPECT_EQ(platform_.commands().back().work_dir, row.want_dir);
     EXPECT_EQ(logged_.Messages().back(), row.want_cwd);
@@ -265,13 +272,14 @@ TEST_F(ArchiverTest, RelativePathsStartFromTheStartDirectory) {
     std::string want_line;
   } rows[] = {
       {"RAR extraction",
-       {ArchiverUse::kRarExtract, "files\\A.RAR", "DOCS\\FILE_ID.DIZ", "A.RAR", "FILE_ID.DIZ", "", 0},
+       {ArchiverUse::kRarExtract, "files\\A.RAR", "DOCS\\FILE_ID.DIZ", "A.RAR", "FILE_ID.DIZ", "",
+        0},
        "rar e -y '/board/files\\A.RAR' 'DOCS\\FILE_ID.DIZ'"},
       {"ZIP description add",
        {ArchiverUse::kZipAddDescription, "files/A.ZIP", "tmp/FILE_ID.DIZ", "FILE_ID.DIZ", "A.ZIP",
         "", 0},
        "zip -j '/board/files/A.ZIP' '/board/tmp/FILE_ID.DIZ'"},
-      {"a drive-letter path on this host", 
+      {"a drive-letter path on this host",
        {ArchiverUse::kRarAddDescription, "C:files\\A.RAR", "C:\\TEMP\\FILE_ID.DIZ", "FILE_ID.DIZ",
         "A.RAR", "", 0},
        "rar a -y '/board/files\\A.RAR' 'C:\\TEMP\\FILE_ID.DIZ'"},
@@ -354,7 +362,8 @@ TEST_F(ArchiverPosixTest, CapturesAndDirectories) {
   const std::string cwd = platform_.CurrentDirectory();
 
   // Overwrite mode writes from the first byte and keeps a longer old tail.
-  std::ofstream(start + "/$TMP$") << "0123456789012345678901234567890123456789012345678901234567890123456789XYZ";
+  std::ofstream(start + "/$TMP$")
+      << "0123456789012345678901234567890123456789012345678901234567890123456789XYZ";
   ArchiverRequest extract{ArchiverUse::kRarExtract, "/a.rar", "M", "a.rar", "M", "", 0};
   EXPECT_EQ(RunArchiver(ctx, extract), 0);
   std::string work = std::filesystem::canonical(dir_.Child("work")).string();
@@ -368,8 +377,8 @@ TEST_F(ArchiverPosixTest, CapturesAndDirectories) {
   EXPECT_EQ(Read(start + "/$TMP$").substr(Read(start + "/$TMP$").size() - files.size() - 1),
             files + "\n");
 
-  ArchiverRequest ext_run{ArchiverUse::kExternalExtract, "/a.arj", "FILE_ID.DIZ", "/a.arj",
-                          "FILE_ID.DIZ", "", 0};
+  ArchiverRequest ext_run{
+      ArchiverUse::kExternalExtract, "/a.arj", "FILE_ID.DIZ", "/a.arj", "FILE_ID.DIZ", "", 0};
   EXPECT_EQ(RunArchiver(ctx, ext_run), 0);
   EXPECT_EQ(RunArchiver(ctx, ext_run), 0);
   EXPECT_EQ(Read(start + "/$TMP1$"),

@@ -41,13 +41,12 @@ TEST_P(FileByteSourceTest, ReadsGiveTheFileBytes) {
     std::vector<uint8_t> buf(r.length, 0xEE);
     std::optional<size_t> got = src->ReadAt(r.offset, buf);
     ASSERT_TRUE(got) << "at " << r.offset;
-    const size_t want = r.offset >= content.size()
-                            ? 0
-                            : std::min<size_t>(r.length, content.size() - r.offset);
+    const size_t want =
+        r.offset >= content.size() ? 0 : std::min<size_t>(r.length, content.size() - r.offset);
     ASSERT_EQ(*got, want) << "at " << r.offset;
-    EXPECT_EQ(std::string(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(*got)),
-              content.substr(static_cast<size_t>(std::min<uint64_t>(r.offset, content.size())),
-                             *got))
+    EXPECT_EQ(
+        std::string(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(*got)),
+        content.substr(static_cast<size_t>(std::min<uint64_t>(r.offset, content.size())), *got))
         << "at " << r.offset << " length " << r.length;
   }
 }
@@ -57,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowCase{"HeadersInOneWindow", 3 * kWindow, {{0, 4}, {4, 26}, {30, 11}, {41, 100}}},
         WindowCase{"ReadCrossesTheWindowEnd", 3 * kWindow, {{0, 4}, {kWindow - 3, 10}}},
-        WindowCase{"BackwardsIntoAnOldWindow", 3 * kWindow,
+        WindowCase{"BackwardsIntoAnOldWindow",
+                   3 * kWindow,
                    {{2 * kWindow + 5, 20}, {10, 20}, {2 * kWindow + 5, 20}}},
         WindowCase{"LargeReadAfterWindowPart", 4 * kWindow, {{100, 8}, {200, 2 * kWindow}}},
         WindowCase{"LargeReadPastTheEnd", kWindow + 100, {{0, 4}, {50, 3 * kWindow}}},

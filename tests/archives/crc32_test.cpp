@@ -39,8 +39,7 @@ TEST(Crc32Block, UsesLow16BitsOfCount) {
 TEST(ZipCrc32, CheckValueInOneBlockOrPieces) {
   const std::string_view check = "123456789";
   EXPECT_EQ(ZipCrc32(0, Bytes(check)), 0xCBF43926u);
-  EXPECT_EQ(ZipCrc32(ZipCrc32(0, Bytes(check.substr(0, 4))), Bytes(check.substr(4))),
-            0xCBF43926u);
+  EXPECT_EQ(ZipCrc32(ZipCrc32(0, Bytes(check.substr(0, 4))), Bytes(check.substr(4))), 0xCBF43926u);
   EXPECT_EQ(ZipCrc32(0xCBF43926u, {}), 0xCBF43926u);
   EXPECT_EQ(ZipCrc32(0, {}), 0u);
 }

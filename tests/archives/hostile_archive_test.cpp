@@ -1,9 +1,8 @@
 // Archives built to hurt the readers: a description that inflates to
 // gigabytes, sizes past the end, and RAR headers that would make a reader
 // step in place. The truncation sweeps are in each reader's own test.
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <string>
@@ -50,27 +49,46 @@ std::vector<uint8_t> StoredStreamZip(const std::string& name, const std::string&
   auto le32 = [](std::string& s, uint32_t v) { AppendLe32(s, v); };
   std::string out;
   le32(out, 0x04034B50);
-  le16(out, 20); le16(out, 0); le16(out, 8); le16(out, 0); le16(out, 0x1E81);
+  le16(out, 20);
+  le16(out, 0);
+  le16(out, 8);
+  le16(out, 0);
+  le16(out, 0x1E81);
   le32(out, 0);  // the CRC is never reached
   le32(out, static_cast<uint32_t>(stream.size()));
   le32(out, inflated);
-  le16(out, static_cast<uint32_t>(name.size())); le16(out, 0);
+  le16(out, static_cast<uint32_t>(name.size()));
+  le16(out, 0);
   out += name;
   out += stream;
   uint32_t central = static_cast<uint32_t>(out.size());
   le32(out, 0x02014B50);
-  le16(out, 20); le16(out, 20); le16(out, 0); le16(out, 8); le16(out, 0); le16(out, 0x1E81);
+  le16(out, 20);
+  le16(out, 20);
+  le16(out, 0);
+  le16(out, 8);
+  le16(out, 0);
+  le16(out, 0x1E81);
   le32(out, 0);
   le32(out, static_cast<uint32_t>(stream.size()));
   le32(out, inflated);
   le16(out, static_cast<uint32_t>(name.size()));
-  le16(out, 0); le16(out, 0); le16(out, 0); le16(out, 0);
-  le32(out, 0x20); le32(out, 0);
+  le16(out, 0);
+  le16(out, 0);
+  le16(out, 0);
+  le16(out, 0);
+  le32(out, 0x20);
+  le32(out, 0);
   out += name;
   uint32_t central_size = static_cast<uint32_t>(out.size()) - central;
   le32(out, 0x06054B50);
-  le16(out, 0); le16(out, 0); le16(out, 1); le16(out, 1);
-  le32(out, central_size); le32(out, central); le16(out, 0);
+  le16(out, 0);
+  le16(out, 0);
+  le16(out, 1);
+  le16(out, 1);
+  le32(out, central_size);
+  le32(out, central);
+  le16(out, 0);
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
@@ -106,15 +124,17 @@ TEST_F(HostileArchiveTest, DescriptionInflatingToGigabytesIsCutAtTheLimit) {
   // It stops at the limit rather than inflating the rest, and says so.
   EXPECT_LT(took, std::chrono::seconds(20));
   log_.Close();
-  EXPECT_NE(platform_.Content("korvex.log")
-                .value_or("")
-                .find("  BOMB.ZIP: the description is larger than 1048576 bytes, the rest is refused"),
-            std::string::npos);
+  EXPECT_NE(
+      platform_.Content("korvex.log")
+          .value_or("")
+          .find("  BOMB.ZIP: the description is larger than 1048576 bytes, the rest is refused"),
+      std::string::npos);
 }
 
 TEST_F(HostileArchiveTest, MemberCutShortIsLogged) {
   auto zip = ZipBytes()
-                 .Member({.name = "FILE_ID.DIZ", .content = std::string(3000, 'd'),
+                 .Member({.name = "FILE_ID.DIZ",
+                          .content = std::string(3000, 'd'),
                           .local_compressed = 1u << 30})
                  .Build();
   MemoryByteSource src(zip);
@@ -124,7 +144,8 @@ TEST_F(HostileArchiveTest, MemberCutShortIsLogged) {
   log_.Close();
   EXPECT_NE(platform_.Content("korvex.log")
                 .value_or("")
-                .find("  CUT.ZIP: the description is damaged or cut short, only what could be read is used"),
+                .find("  CUT.ZIP: the description is damaged or cut short, only what could be read "
+                      "is used"),
             std::string::npos);
 }
 

@@ -102,136 +102,232 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WalkCase{"Empty", RarBytes().Main().Build(), S::kEnd, {}},
         WalkCase{"TwoMembersAndEnd",
-                 RarBytes().Main().File({.name = "README.TXT", .data = "hello"})
-                     .File({.name = "FILE_ID.DIZ", .data = "desc"}).End().Build(),
-                 S::kEnd, {"README.TXT", "FILE_ID.DIZ"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "README.TXT", .data = "hello"})
+                     .File({.name = "FILE_ID.DIZ", .data = "desc"})
+                     .End()
+                     .Build(),
+                 S::kEnd,
+                 {"README.TXT", "FILE_ID.DIZ"}},
         // RAR 1.5/2.0: a file comment after the name, outside the CRC.
         WalkCase{"CrcOverFixedFieldsAndName",
-                 RarBytes().Main().File({.name = "A.TXT", .flags = 0x8008,
-                                         .after_name = "comment", .crc = RarCrc::kFixedAndName})
-                     .File({.name = "B.TXT"}).Build(),
-                 S::kEnd, {"A.TXT", "B.TXT"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT",
+                            .flags = 0x8008,
+                            .after_name = "comment",
+                            .crc = RarCrc::kFixedAndName})
+                     .File({.name = "B.TXT"})
+                     .Build(),
+                 S::kEnd,
+                 {"A.TXT", "B.TXT"}},
         // RAR 2.9+: extended time after the name, inside the CRC.
         WalkCase{"CrcOverWholeHeaderWithExtTime",
-                 RarBytes().Main().File({.name = "A.TXT", .data = "xyz", .flags = 0x9000,
-                                         .after_name = RarExtTimeMtimeOnly()})
-                     .File({.name = "B.TXT", .flags = 0x9000,
-                            .after_name = RarExtTimeMtimeOnly()}).Build(),
-                 S::kEnd, {"A.TXT", "B.TXT"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT",
+                            .data = "xyz",
+                            .flags = 0x9000,
+                            .after_name = RarExtTimeMtimeOnly()})
+                     .File({.name = "B.TXT", .flags = 0x9000, .after_name = RarExtTimeMtimeOnly()})
+                     .Build(),
+                 S::kEnd,
+                 {"A.TXT", "B.TXT"}},
         WalkCase{"SaltAndExtTime",
-                 RarBytes().Main().File({.name = "A.TXT", .flags = 0x9404,
-                                         .after_name = Repeat('s', 8) + RarExtTimeMtimeOnly()})
-                     .File({.name = "B.TXT"}).Build(),
-                 S::kEnd, {"A.TXT", "B.TXT"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT",
+                            .flags = 0x9404,
+                            .after_name = Repeat('s', 8) + RarExtTimeMtimeOnly()})
+                     .File({.name = "B.TXT"})
+                     .Build(),
+                 S::kEnd,
+                 {"A.TXT", "B.TXT"}},
         WalkCase{"UnicodeNameCutAtNul",
-                 RarBytes().Main().File({.name = std::string("DOCS\\A.TXT\0\x01\x02\x03", 14),
-                                         .flags = 0x9200,
-                                         .after_name = RarExtTimeMtimeOnly()}).Build(),
-                 S::kEnd, {"DOCS\\A.TXT"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = std::string("DOCS\\A.TXT\0\x01\x02\x03", 14),
+                            .flags = 0x9200,
+                            .after_name = RarExtTimeMtimeOnly()})
+                     .Build(),
+                 S::kEnd,
+                 {"DOCS\\A.TXT"}},
         // The high size fields come before the name.
         WalkCase{"LargeFileFields",
-                 RarBytes().Main().File({.name = "BIG.DAT", .data = "data", .flags = 0x8100})
-                     .File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"BIG.DAT", "FILE_ID.DIZ"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "BIG.DAT", .data = "data", .flags = 0x8100})
+                     .File({.name = "FILE_ID.DIZ"})
+                     .Build(),
+                 S::kEnd,
+                 {"BIG.DAT", "FILE_ID.DIZ"}},
         WalkCase{"LargeFileDataPastTheEnd",
-                 RarBytes().Main().File({.name = "BIG.DAT", .flags = 0x8100,
-                                         .high_pack_size = 1}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "BIG.DAT", .flags = 0x8100, .high_pack_size = 1})
+                     .Build(),
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"WrongCrc",
-                 RarBytes().Main().File({.name = "A.TXT"})
-                     .File({.name = "FILE_ID.DIZ", .crc = RarCrc::kWrong}).Build(),
-                 S::kFileHeaderCorrupt, {"A.TXT"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT"})
+                     .File({.name = "FILE_ID.DIZ", .crc = RarCrc::kWrong})
+                     .Build(),
+                 S::kFileHeaderCorrupt,
+                 {"A.TXT"}},
         // HEAD_SIZE 5: the next block would start inside this one.
-        WalkCase{"HeadSizeFive", RarBytes().Main().File({.name = "A.TXT", .head_size = 5}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+        WalkCase{"HeadSizeFive",
+                 RarBytes().Main().File({.name = "A.TXT", .head_size = 5}).Build(),
+                 S::kFileHeaderCorrupt,
+                 {}},
         // HEAD_SIZE ends inside the name.
         WalkCase{"HeadSizeInsideName",
-                 RarBytes().Main().File({.name = "A.TXT", .head_size = 35,
-                                         .crc = RarCrc::kFixedAndName}).Build(),
-                 S::kFileHeaderCorrupt, {}},
-        WalkCase{"HeadSizeInsideHighSizes",
-                 RarBytes().Main().File({.name = "", .flags = 0x8100, .head_size = 36,
-                                         .crc = RarCrc::kFixedAndName}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT", .head_size = 35, .crc = RarCrc::kFixedAndName})
+                     .Build(),
+                 S::kFileHeaderCorrupt,
+                 {}},
+        WalkCase{
+            "HeadSizeInsideHighSizes",
+            RarBytes()
+                .Main()
+                .File({.name = "", .flags = 0x8100, .head_size = 36, .crc = RarCrc::kFixedAndName})
+                .Build(),
+            S::kFileHeaderCorrupt,
+            {}},
         WalkCase{"HeadSizePastTheEnd",
                  RarBytes().Main().File({.name = "A.TXT", .head_size = 200}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"NameSize1023",
-                 RarBytes().Main().File({.name = Repeat('N', 1023)}).Build(), S::kEnd,
+                 RarBytes().Main().File({.name = Repeat('N', 1023)}).Build(),
+                 S::kEnd,
                  {Repeat('N', 1023)}},
         WalkCase{"NameSize1024",
                  RarBytes().Main().File({.name = Repeat('N', 1024)}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"NameSizePastHeadSize",
                  RarBytes().Main().File({.name = "A.TXT", .name_size = 100}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"PackSizePastTheEnd",
                  RarBytes().Main().File({.name = "A.TXT", .data = "abc", .pack_size = 4}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"PackSizeHuge",
                  RarBytes().Main().File({.name = "A.TXT", .pack_size = 0xFFFFFFFF}).Build(),
-                 S::kFileHeaderCorrupt, {}},
+                 S::kFileHeaderCorrupt,
+                 {}},
         WalkCase{"SubBlockAndRecoveryRecordStepped",
-                 RarBytes().Main().File({.name = "A.TXT"}).SubBlock("owner")
-                     .RecoveryRecord(Repeat('r', 300)).File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"A.TXT", "FILE_ID.DIZ"}},
-        WalkCase{"UnknownLongBlockStepped",
-                 RarBytes().Main().Block({.type = 0x7A, .flags = 0xC000,
-                                          .fields = Le32Bytes(3) + "CMT", .data = "abc"})
-                     .File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"FILE_ID.DIZ"}},
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT"})
+                     .SubBlock("owner")
+                     .RecoveryRecord(Repeat('r', 300))
+                     .File({.name = "FILE_ID.DIZ"})
+                     .Build(),
+                 S::kEnd,
+                 {"A.TXT", "FILE_ID.DIZ"}},
+        WalkCase{
+            "UnknownLongBlockStepped",
+            RarBytes()
+                .Main()
+                .Block(
+                    {.type = 0x7A, .flags = 0xC000, .fields = Le32Bytes(3) + "CMT", .data = "abc"})
+                .File({.name = "FILE_ID.DIZ"})
+                .Build(),
+            S::kEnd,
+            {"FILE_ID.DIZ"}},
         // Without 0x8000 an unknown block carries no data.
         WalkCase{"UnknownShortBlockIgnoresAddSize",
-                 RarBytes().Main().Block({.type = 0x7B, .fields = Le32Bytes(1000)})
-                     .File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"FILE_ID.DIZ"}},
+                 RarBytes()
+                     .Main()
+                     .Block({.type = 0x7B, .fields = Le32Bytes(1000)})
+                     .File({.name = "FILE_ID.DIZ"})
+                     .Build(),
+                 S::kEnd,
+                 {"FILE_ID.DIZ"}},
         WalkCase{"CommentAndAuthBlocksStepByHeadSize",
-                 RarBytes().Main().Block({.type = 0x75, .fields = "comment"})
+                 RarBytes()
+                     .Main()
+                     .Block({.type = 0x75, .fields = "comment"})
                      .Block({.type = 0x76, .flags = 0x8000, .fields = "auth"})
-                     .File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"FILE_ID.DIZ"}},
+                     .File({.name = "FILE_ID.DIZ"})
+                     .Build(),
+                 S::kEnd,
+                 {"FILE_ID.DIZ"}},
         WalkCase{"CommentInMainHeader",
-                 RarBytes().Main({.flags = 0x0002, .comment = "archive comment"})
-                     .File({.name = "FILE_ID.DIZ"}).Build(),
-                 S::kEnd, {"FILE_ID.DIZ"}},
+                 RarBytes()
+                     .Main({.flags = 0x0002, .comment = "archive comment"})
+                     .File({.name = "FILE_ID.DIZ"})
+                     .Build(),
+                 S::kEnd,
+                 {"FILE_ID.DIZ"}},
         // HEAD_SIZE 0 would read the same block again and again.
         WalkCase{"BlockHeadSizeZero",
                  RarBytes().Main().Block({.type = 0x7B, .head_size = 0}).Build(),
-                 S::kBlockCorrupt, {}},
+                 S::kBlockCorrupt,
+                 {}},
         WalkCase{"LongBlockHeadSizeBelowAddSize",
-                 RarBytes().Main().Block({.type = 0x78, .flags = 0x8000,
-                                          .fields = Le32Bytes(0), .head_size = 9}).Build(),
-                 S::kBlockCorrupt, {}},
+                 RarBytes()
+                     .Main()
+                     .Block({.type = 0x78, .flags = 0x8000, .fields = Le32Bytes(0), .head_size = 9})
+                     .Build(),
+                 S::kBlockCorrupt,
+                 {}},
         WalkCase{"SubBlockHeadSizeBelowItsFields",
-                 RarBytes().Main().Block({.type = 0x77, .flags = 0x8000,
-                                          .fields = Le32Bytes(0) + Le16Bytes(0x101) + '\0',
-                                          .head_size = 13}).Build(),
-                 S::kBlockCorrupt, {}},
+                 RarBytes()
+                     .Main()
+                     .Block({.type = 0x77,
+                             .flags = 0x8000,
+                             .fields = Le32Bytes(0) + Le16Bytes(0x101) + '\0',
+                             .head_size = 13})
+                     .Build(),
+                 S::kBlockCorrupt,
+                 {}},
         WalkCase{"BlockDataPastTheEnd",
-                 RarBytes().Main().File({.name = "A.TXT"})
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT"})
                      .Block({.type = 0x78, .flags = 0x8000, .fields = Le32Bytes(5), .data = "ab"})
                      .Build(),
-                 S::kBlockCorrupt, {"A.TXT"}},
+                 S::kBlockCorrupt,
+                 {"A.TXT"}},
         WalkCase{"CutBaseOfAFileHeader",
-                 RarBytes().Main().File({.name = "A.TXT"}).Raw(std::string("\x00\x00\x74\x00", 4))
+                 RarBytes()
+                     .Main()
+                     .File({.name = "A.TXT"})
+                     .Raw(std::string("\x00\x00\x74\x00", 4))
                      .Build(),
-                 S::kFileHeaderCorrupt, {"A.TXT"}},
-        WalkCase{"TrailingBytes", RarBytes().Main().File({.name = "A.TXT"}).Raw("\x01\x02").Build(),
-                 S::kBlockCorrupt, {"A.TXT"}},
-        WalkCase{"MainHeaderWrongCrc", RarBytes().Main({.head_crc = 0x1234}).Build(),
-                 S::kMainHeaderCorrupt, {}},
-        WalkCase{"MainHeaderCut", RarBytes().Main().Build().substr(0, 19), S::kMainHeaderCorrupt,
+                 S::kFileHeaderCorrupt,
+                 {"A.TXT"}},
+        WalkCase{"TrailingBytes",
+                 RarBytes().Main().File({.name = "A.TXT"}).Raw("\x01\x02").Build(),
+                 S::kBlockCorrupt,
+                 {"A.TXT"}},
+        WalkCase{"MainHeaderWrongCrc",
+                 RarBytes().Main({.head_crc = 0x1234}).Build(),
+                 S::kMainHeaderCorrupt,
                  {}},
-        WalkCase{"MainCommentHeadSizeBelow13",
-                 RarBytes().Main({.flags = 0x0002, .head_size = 12}).File({.name = "A.TXT"})
-                     .Build(),
-                 S::kMainHeaderCorrupt, {}},
+        WalkCase{
+            "MainHeaderCut", RarBytes().Main().Build().substr(0, 19), S::kMainHeaderCorrupt, {}},
+        WalkCase{
+            "MainCommentHeadSizeBelow13",
+            RarBytes().Main({.flags = 0x0002, .head_size = 12}).File({.name = "A.TXT"}).Build(),
+            S::kMainHeaderCorrupt,
+            {}},
         WalkCase{"MainCommentPastTheEnd",
                  RarBytes().Main({.flags = 0x0002, .head_size = 100}).Build(),
-                 S::kMainHeaderCorrupt, {}},
+                 S::kMainHeaderCorrupt,
+                 {}},
         // The reserved fields and HEAD_SIZE without 0x0002 are not looked at.
         WalkCase{"MainHeadSizeWithoutCommentFlag",
-                 RarBytes().Main({.head_size = 7}).File({.name = "A.TXT"}).Build(), S::kEnd,
+                 RarBytes().Main({.head_size = 7}).File({.name = "A.TXT"}).Build(),
+                 S::kEnd,
                  {"A.TXT"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -244,7 +340,9 @@ TEST(RarReaderTest, TruncationSweep) {
   std::vector<size_t> ends;
   rar.Main({.flags = 0x0002, .comment = "comment"});
   ends.push_back(rar.Build().size());
-  rar.File({.name = "README.TXT", .data = Repeat('r', 40), .flags = 0x9000,
+  rar.File({.name = "README.TXT",
+            .data = Repeat('r', 40),
+            .flags = 0x9000,
             .after_name = RarExtTimeMtimeOnly()});
   ends.push_back(rar.Build().size());
   rar.SubBlock("owner");
@@ -291,9 +389,15 @@ TEST(RarReaderTest, TruncationSweep) {
 TEST(RarReaderTest, MemberFields) {
   std::string rar = RarBytes()
                         .Main()
-                        .File({.name = "DOCS/BIG.DAT", .data = "12345", .flags = 0x8100,
-                               .high_pack_size = 0, .high_unp_size = 2, .host_os = 3,
-                               .ftime = 0x21AB1234, .unp_ver = 29, .method = 0x33,
+                        .File({.name = "DOCS/BIG.DAT",
+                               .data = "12345",
+                               .flags = 0x8100,
+                               .high_pack_size = 0,
+                               .high_unp_size = 2,
+                               .host_os = 3,
+                               .ftime = 0x21AB1234,
+                               .unp_ver = 29,
+                               .method = 0x33,
                                .attr = 0x81A4})
                         .Build();
   MemoryByteSource src(rar);
@@ -372,8 +476,12 @@ FindRun Find(std::string_view archive, const std::vector<std::string>& names) {
 }
 
 TEST(RarReaderFindTest, OtherMemberThenMatch) {
-  FindRun run = Find(RarBytes().Main().File({.name = "README.TXT"})
-                         .File({.name = "FILE_ID.DIZ"}).File({.name = "LATER.TXT"}).Build(),
+  FindRun run = Find(RarBytes()
+                         .Main()
+                         .File({.name = "README.TXT"})
+                         .File({.name = "FILE_ID.DIZ"})
+                         .File({.name = "LATER.TXT"})
+                         .Build(),
                      kDiz);
   EXPECT_EQ(run.result.status, RarFindStatus::kFound);
   EXPECT_EQ(run.result.stored_name, "FILE_ID.DIZ");
@@ -417,21 +525,55 @@ TEST_P(RarReaderMatchTest, FindsTheFirstMatch) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RarReaderMatchTest,
     ::testing::Values(
-        MatchCase{"FolderAndCase", {"DOCS\\file_id.diz"}, {"FILE_ID.DIZ"}, RarFindStatus::kFound,
-                  "DOCS\\file_id.diz", "file_id.diz", "FILE_ID.DIZ", "FILE_ID.DIZ"},
-        MatchCase{"UnixFolder", {"docs/FILE_ID.DIZ"}, {"FILE_ID.DIZ"}, RarFindStatus::kFound,
-                  "docs/FILE_ID.DIZ", "FILE_ID.DIZ", "FILE_ID.DIZ", "FILE_ID.DIZ"},
-        MatchCase{"SecondConfiguredName", {"FILE_ID.DIZ"}, {"DESC.SDI", "FILE_ID.DIZ"},
-                  RarFindStatus::kFound, "FILE_ID.DIZ", "FILE_ID.DIZ", "FILE_ID.DIZ",
+        MatchCase{"FolderAndCase",
+                  {"DOCS\\file_id.diz"},
+                  {"FILE_ID.DIZ"},
+                  RarFindStatus::kFound,
+                  "DOCS\\file_id.diz",
+                  "file_id.diz",
+                  "FILE_ID.DIZ",
                   "FILE_ID.DIZ"},
-        MatchCase{"FirstMemberWinsOverNameOrder", {"FILE_ID.DIZ", "DESC.SDI"},
-                  {"DESC.SDI", "FILE_ID.DIZ"}, RarFindStatus::kFound, "FILE_ID.DIZ",
-                  "FILE_ID.DIZ", "FILE_ID.DIZ", "FILE_ID.DIZ"},
+        MatchCase{"UnixFolder",
+                  {"docs/FILE_ID.DIZ"},
+                  {"FILE_ID.DIZ"},
+                  RarFindStatus::kFound,
+                  "docs/FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ"},
+        MatchCase{"SecondConfiguredName",
+                  {"FILE_ID.DIZ"},
+                  {"DESC.SDI", "FILE_ID.DIZ"},
+                  RarFindStatus::kFound,
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ"},
+        MatchCase{"FirstMemberWinsOverNameOrder",
+                  {"FILE_ID.DIZ", "DESC.SDI"},
+                  {"DESC.SDI", "FILE_ID.DIZ"},
+                  RarFindStatus::kFound,
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ",
+                  "FILE_ID.DIZ"},
         // The mask itself names the file to read, as configured.
-        MatchCase{"Wildcard", {"README.TXT", "INFO.DIZ"}, {"*.DIZ"}, RarFindStatus::kFound,
-                  "INFO.DIZ", "INFO.DIZ", "*.DIZ", "*.DIZ"},
-        MatchCase{"FolderNameDoesNotMatch", {"FILE_ID.DIZ\\README.TXT"}, {"FILE_ID.DIZ"},
-                  RarFindStatus::kNotFound, "", "", "", ""},
+        MatchCase{"Wildcard",
+                  {"README.TXT", "INFO.DIZ"},
+                  {"*.DIZ"},
+                  RarFindStatus::kFound,
+                  "INFO.DIZ",
+                  "INFO.DIZ",
+                  "*.DIZ",
+                  "*.DIZ"},
+        MatchCase{"FolderNameDoesNotMatch",
+                  {"FILE_ID.DIZ\\README.TXT"},
+                  {"FILE_ID.DIZ"},
+                  RarFindStatus::kNotFound,
+                  "",
+                  "",
+                  "",
+                  ""},
         MatchCase{"NoNames", {"FILE_ID.DIZ"}, {}, RarFindStatus::kNotFound, "", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -484,22 +626,30 @@ TEST_P(RarReaderDamageTest, EachOperationReportsItInItsWords) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RarReaderDamageTest,
     ::testing::Values(
-        DamageCase{"MainHeader", RarBytes().Main({.head_crc = 1}).Build(),
-                   {2, "    main header corrupt"}, {2, "  main header corrupt"}},
+        DamageCase{"MainHeader",
+                   RarBytes().Main({.head_crc = 1}).Build(),
+                   {2, "    main header corrupt"},
+                   {2, "  main header corrupt"}},
         DamageCase{"FileHeader",
                    RarBytes().Main().File({.name = "FILE_ID.DIZ", .crc = RarCrc::kWrong}).Build(),
-                   {0, "    file header corrupt"}, {0, "  file header corrupt"}},
-        DamageCase{"Block", RarBytes().Main().Block({.type = 0x7B, .head_size = 3}).Build(),
-                   {0, "    block header corrupt"}, {0, "  block header corrupt"}}),
+                   {0, "    file header corrupt"},
+                   {0, "  file header corrupt"}},
+        DamageCase{"Block",
+                   RarBytes().Main().Block({.type = 0x7B, .head_size = 3}).Build(),
+                   {0, "    block header corrupt"},
+                   {0, "  block header corrupt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RarReaderHasTest, PresentAbsentDamaged) {
   RarLogCapture capture;
-  std::string with = RarBytes().Main().File({.name = "A.TXT"}).File({.name = "FILE_ID.DIZ"})
-                         .Build();
+  std::string with =
+      RarBytes().Main().File({.name = "A.TXT"}).File({.name = "FILE_ID.DIZ"}).Build();
   std::string without = RarBytes().Main().File({.name = "A.TXT"}).Build();
-  std::string bad_first = RarBytes().Main().File({.name = "A.TXT", .crc = RarCrc::kWrong})
-                              .File({.name = "FILE_ID.DIZ"}).Build();
+  std::string bad_first = RarBytes()
+                              .Main()
+                              .File({.name = "A.TXT", .crc = RarCrc::kWrong})
+                              .File({.name = "FILE_ID.DIZ"})
+                              .Build();
   MemoryByteSource src_with(with), src_without(without), src_bad(bad_first);
   EXPECT_EQ(RarHasDescription(src_with, kDiz), RarHasDescriptionResult::kPresent);
   EXPECT_EQ(RarHasDescription(src_without, kDiz), RarHasDescriptionResult::kAbsent);
@@ -511,9 +661,11 @@ TEST(RarReaderHasTest, PresentAbsentDamaged) {
 TEST(RarReaderHasTest, FilesThroughThePlatform) {
   RarLogCapture capture;
   FakePlatform platform;
-  platform.AddFile("C:\\FILES\\WITH.RAR",
-                   RarBytes().Main().File({.name = "A.TXT", .data = Repeat('a', 20000)})
-                       .File({.name = "DOCS\\FILE_ID.DIZ"}).Build());
+  platform.AddFile("C:\\FILES\\WITH.RAR", RarBytes()
+                                              .Main()
+                                              .File({.name = "A.TXT", .data = Repeat('a', 20000)})
+                                              .File({.name = "DOCS\\FILE_ID.DIZ"})
+                                              .Build());
   EXPECT_EQ(RarHasDescription(platform, "C:\\FILES\\WITH.RAR", kDiz),
             RarHasDescriptionResult::kPresent);
   RarFindResult found = FindRarDescriptionMember(platform, "C:\\FILES\\WITH.RAR", kDiz);
@@ -583,7 +735,7 @@ TEST_P(RarReaderRealTest, Walk) {
   EXPECT_EQ(RarHasDescription(platform, path, kDiz), c.has);
   RarFindResult found = FindRarDescriptionMember(platform, path, kDiz);
   EXPECT_EQ(found.stored_name, c.diz);
-  EXPECT_EQ(found.status, c.has == RarHasDescriptionResult::kPresent ? RarFindStatus::kFound
+  EXPECT_EQ(found.status, c.has == RarHasDescriptionResult::kPresent  ? RarFindStatus::kFound
                           : c.has == RarHasDescriptionResult::kAbsent ? RarFindStatus::kNotFound
                                                                       : RarFindStatus::kDamaged);
 }
@@ -596,68 +748,139 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, RarReaderRealTest,
     ::testing::Values(
         // Made for the data set in the RAR 2.0 layout.
-        RealCase{"archives/dev-rar20-diz.rar", S::kEnd, {"FOREWORD.DOC", "FILE_ID.DIZ"},
-                 H::kPresent, "FILE_ID.DIZ"},
+        RealCase{"archives/dev-rar20-diz.rar",
+                 S::kEnd,
+                 {"FOREWORD.DOC", "FILE_ID.DIZ"},
+                 H::kPresent,
+                 "FILE_ID.DIZ"},
         RealCase{"archives/dev-rar20-no-diz.rar", S::kEnd, {"FOREWORD.DOC"}, H::kAbsent, ""},
-        RealCase{"archives/dev-rar20-bad-diz-crc.rar", S::kFileHeaderCorrupt, {}, H::kDamaged,
-                 ""},
-        RealCase{"archives/dev-rar20-comment-diz.rar", S::kEnd, {"FOREWORD.DOC", "FILE_ID.DIZ"},
-                 H::kPresent, "FILE_ID.DIZ"},
-        RealCase{"archives/dev-rar20-desc-sdi-and-diz.rar", S::kEnd, {"FILE_ID.DIZ", "DESC.SDI"},
-                 H::kPresent, "FILE_ID.DIZ"},
-        RealCase{"archives/dev-rar20-diz-in-folder.rar", S::kEnd,
-                 {"DOCS", "FOREWORD.DOC", "DOCS\\file_id.diz"}, H::kPresent, "DOCS\\file_id.diz"},
-        RealCase{"archives/dev-rar20-large-flag-before-diz.rar", S::kEnd,
-                 {"FOREWORD.DOC", "FILE_ID.DIZ"}, H::kPresent, "FILE_ID.DIZ"},
-        RealCase{"archives/dev-rar2-subblock-rr-then-diz.rar", S::kEnd, {"file.txt", "FILE_ID.DIZ"},
-                 H::kPresent, "FILE_ID.DIZ"},
+        RealCase{"archives/dev-rar20-bad-diz-crc.rar", S::kFileHeaderCorrupt, {}, H::kDamaged, ""},
+        RealCase{"archives/dev-rar20-comment-diz.rar",
+                 S::kEnd,
+                 {"FOREWORD.DOC", "FILE_ID.DIZ"},
+                 H::kPresent,
+                 "FILE_ID.DIZ"},
+        RealCase{"archives/dev-rar20-desc-sdi-and-diz.rar",
+                 S::kEnd,
+                 {"FILE_ID.DIZ", "DESC.SDI"},
+                 H::kPresent,
+                 "FILE_ID.DIZ"},
+        RealCase{"archives/dev-rar20-diz-in-folder.rar",
+                 S::kEnd,
+                 {"DOCS", "FOREWORD.DOC", "DOCS\\file_id.diz"},
+                 H::kPresent,
+                 "DOCS\\file_id.diz"},
+        RealCase{"archives/dev-rar20-large-flag-before-diz.rar",
+                 S::kEnd,
+                 {"FOREWORD.DOC", "FILE_ID.DIZ"},
+                 H::kPresent,
+                 "FILE_ID.DIZ"},
+        RealCase{"archives/dev-rar2-subblock-rr-then-diz.rar",
+                 S::kEnd,
+                 {"file.txt", "FILE_ID.DIZ"},
+                 H::kPresent,
+                 "FILE_ID.DIZ"},
         // RAR 1.5 and 2.0.
-        RealCase{"archives/rarfile-rar15-comment-lock.rar", S::kEnd, {"FILE1.TXT", "FILE2.TXT"},
-                 H::kAbsent, ""},
-        RealCase{"real/rar/rarfile-rar15-comment.rar", S::kEnd, {"FILE1.TXT", "FILE2.TXT"},
-                 H::kAbsent, ""},
-        RealCase{"real/rar/sharpcompress-Rar15.rar", S::kEnd,
-                 {"EXE", "EXE\\TEST.EXE", "JPG", "JPG\\TEST.JPG", "TECT.TXT"}, H::kAbsent, ""},
-        RealCase{"real/rar/rarfile-rar202-comment-psw.rar", S::kEnd, {"FILE1.TXT", "FILE2.TXT"},
-                 H::kAbsent, ""},
+        RealCase{"archives/rarfile-rar15-comment-lock.rar",
+                 S::kEnd,
+                 {"FILE1.TXT", "FILE2.TXT"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/rarfile-rar15-comment.rar",
+                 S::kEnd,
+                 {"FILE1.TXT", "FILE2.TXT"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/sharpcompress-Rar15.rar",
+                 S::kEnd,
+                 {"EXE", "EXE\\TEST.EXE", "JPG", "JPG\\TEST.JPG", "TECT.TXT"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/rarfile-rar202-comment-psw.rar",
+                 S::kEnd,
+                 {"FILE1.TXT", "FILE2.TXT"},
+                 H::kAbsent,
+                 ""},
         RealCase{"real/rar/rarfile-rar2-unix-owner.rar", S::kEnd, {"file.txt"}, H::kAbsent, ""},
-        RealCase{"real/rar/sharpcompress-Rar2.rar", S::kEnd,
-                 {"exe", "jpg", "exe\\test.exe", "jpg\\test.jpg", "????.txt"}, H::kAbsent, ""},
-        RealCase{"real/rar/sharpcompress-Rar2.multi.rar", S::kEnd, {"exe", "jpg", "exe\\test.exe"},
-                 H::kAbsent, ""},
+        RealCase{"real/rar/sharpcompress-Rar2.rar",
+                 S::kEnd,
+                 {"exe", "jpg", "exe\\test.exe", "jpg\\test.jpg", "????.txt"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/sharpcompress-Rar2.multi.rar",
+                 S::kEnd,
+                 {"exe", "jpg", "exe\\test.exe"},
+                 H::kAbsent,
+                 ""},
         // RAR 2.9 and later (RAR 3.x and 4.x): extended time, whole-header CRC.
-        RealCase{"archives/libarchive-test_read_format_rar.rar", S::kEnd,
+        RealCase{"archives/libarchive-test_read_format_rar.rar",
+                 S::kEnd,
                  {"test.txt", "testlink", "testdir\\test.txt", "testdir", "testemptydir"},
-                 H::kAbsent, ""},
-        RealCase{"archives/rarfile-rar3-comment-plain.rar", S::kEnd, {"file1.txt", "file2.txt"},
-                 H::kAbsent, ""},
-        RealCase{"archives/rarfile-rar3-solid.rar", S::kEnd, {"stest1.txt", "stest2.txt"},
-                 H::kAbsent, ""},
-        RealCase{"archives/rarfile-rar3-vols.part3.rar", S::kEnd,
-                 {"vols\\bigfile.txt", "vols\\smallfile.txt"}, H::kAbsent, ""},
-        RealCase{"archives/libarchive-test_read_format_rar_newsub_rr_over_1m.rar", S::kEnd, {},
-                 H::kAbsent, ""},
-        RealCase{"real/rar/sharpcompress-Rar4.rar", S::kEnd,
-                 {"exe\\test.exe", "jpg\\test.jpg", "????.txt", "exe", "jpg"}, H::kAbsent, ""},
-        RealCase{"real/rar/sharpcompress-Rar.encrypted_filesOnly.rar", S::kEnd,
+                 H::kAbsent,
+                 ""},
+        RealCase{"archives/rarfile-rar3-comment-plain.rar",
+                 S::kEnd,
+                 {"file1.txt", "file2.txt"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"archives/rarfile-rar3-solid.rar",
+                 S::kEnd,
+                 {"stest1.txt", "stest2.txt"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"archives/rarfile-rar3-vols.part3.rar",
+                 S::kEnd,
+                 {"vols\\bigfile.txt", "vols\\smallfile.txt"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"archives/libarchive-test_read_format_rar_newsub_rr_over_1m.rar",
+                 S::kEnd,
+                 {},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/sharpcompress-Rar4.rar",
+                 S::kEnd,
+                 {"exe\\test.exe", "jpg\\test.jpg", "????.txt", "exe", "jpg"},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/sharpcompress-Rar.encrypted_filesOnly.rar",
+                 S::kEnd,
                  {"exe\\test.exe", "jpg\\test.jpg", "????.txt", "Empty", "exe", "jpg"},
-                 H::kAbsent, ""},
-        RealCase{"real/rar/libarchive-test_read_format_rar_subblock.rar", S::kEnd, {"test.txt"},
-                 H::kAbsent, ""},
+                 H::kAbsent,
+                 ""},
+        RealCase{"real/rar/libarchive-test_read_format_rar_subblock.rar",
+                 S::kEnd,
+                 {"test.txt"},
+                 H::kAbsent,
+                 ""},
         // Not walkable: RAR5, a self-extractor, encrypted headers, malformed.
         RealCase{"real/rar/rarfile-rar5-solid.rar", S::kMainHeaderCorrupt, {}, H::kDamaged, ""},
-        RealCase{"real/rar/libarchive-test_read_format_rar_sfx.exe", S::kMainHeaderCorrupt, {},
-                 H::kDamaged, ""},
-        RealCase{"real/rar/sharpcompress-Rar.Encrypted.rar", S::kBlockCorrupt, {}, H::kDamaged,
+        RealCase{"real/rar/libarchive-test_read_format_rar_sfx.exe",
+                 S::kMainHeaderCorrupt,
+                 {},
+                 H::kDamaged,
                  ""},
-        RealCase{"real/rar/libarchive-test_read_format_rar_invalid1.rar", S::kFileHeaderCorrupt,
-                 {}, H::kDamaged, ""},
+        RealCase{"real/rar/sharpcompress-Rar.Encrypted.rar", S::kBlockCorrupt, {}, H::kDamaged, ""},
+        RealCase{"real/rar/libarchive-test_read_format_rar_invalid1.rar",
+                 S::kFileHeaderCorrupt,
+                 {},
+                 H::kDamaged,
+                 ""},
         RealCase{"real/rar/libarchive-test_read_format_rar_endarc_huge.rar",
-                 S::kMainHeaderCorrupt, {}, H::kDamaged, ""},
+                 S::kMainHeaderCorrupt,
+                 {},
+                 H::kDamaged,
+                 ""},
         RealCase{"real/rar/libarchive-test_read_format_rar_newsub_huge.rar",
-                 S::kMainHeaderCorrupt, {}, H::kDamaged, ""},
+                 S::kMainHeaderCorrupt,
+                 {},
+                 H::kDamaged,
+                 ""},
         RealCase{"real/rar/libarchive-test_read_format_rar_symlink_huge.rar",
-                 S::kMainHeaderCorrupt, {}, H::kDamaged, ""}),
+                 S::kMainHeaderCorrupt,
+                 {},
+                 H::kDamaged,
+                 ""}),
     [](const auto& info) {
       std::string name = std::filesystem::path(info.param.file).stem().string();
       for (char& ch : name) {
@@ -668,9 +891,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cutting real archives anywhere never finds a member that is not there.
 TEST(RarReaderTruncationTest, RealArchivesCutAnywhere) {
-  for (const char* file : {"archives/libarchive-test_read_format_rar.rar",
-                           "archives/rarfile-rar3-subdirs.rar",
-                           "real/rar/rarfile-rar2-unix-owner.rar"}) {
+  for (const char* file :
+       {"archives/libarchive-test_read_format_rar.rar", "archives/rarfile-rar3-subdirs.rar",
+        "real/rar/rarfile-rar2-unix-owner.rar"}) {
     const std::string path = FixturePath(file);
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "fixture absent: " << path;
     PosixPlatform platform;

@@ -61,8 +61,7 @@ TEST(UnzipFixtureTest, EveryMemberMatchesItsCrc) {
       if (!data) return ZipVisit::kNext;
       CrcSink sink;
       UnzipStatus status = UnzipMember(m.method, m.flags, *data, m.uncompressed_size, sink);
-      SCOPED_TRACE(path.filename().string() + " " + m.name + " method " +
-                   std::to_string(m.method));
+      SCOPED_TRACE(path.filename().string() + " " + m.name + " method " + std::to_string(m.method));
       EXPECT_EQ(status, UnzipStatus::kOk) << UnzipStatusName(status);
       EXPECT_EQ(sink.written(), m.uncompressed_size);
       if (KnownBadCrc(path, m.name)) {

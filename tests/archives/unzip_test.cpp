@@ -191,8 +191,11 @@ TEST(InflateTest, OutputOverSeveralBufferRounds) {
     const char* name;
     size_t size;
   } rows[] = {
-      {"empty", 0},          {"one byte", 1},           {"one buffer", 32768},
-      {"buffer + 1", 32769}, {"three buffers + 17", 3 * 32768 + 17},
+      {"empty", 0},
+      {"one byte", 1},
+      {"one buffer", 32768},
+      {"buffer + 1", 32769},
+      {"three buffers + 17", 3 * 32768 + 17},
   };
   for (const Row& row : rows) {
     std::string text(row.size, ' ');

@@ -64,7 +64,7 @@ class ZipReaderTest : public ::testing::Test {
   RecordingScreen screen_;
 };
 
-#define REQUIRE_FIXTURE(rel, name)                                            \
+#define REQUIRE_FIXTURE(rel, name) \
   if (!AddFixture(rel, name)) GTEST_SKIP() << "fixture absent: " << (rel)
 
 TEST_F(ZipReaderTest, DeflatedDescriptionAfterReadme) {
@@ -84,8 +84,8 @@ TEST_F(ZipReaderTest, DeflatedDescriptionAfterReadme) {
                                "     inflating: FILE_ID.DIZ   ",
                                "EXTR: /FILES/DEFLATE.ZIP => file_id.diz",
                            }));
-  EXPECT_EQ(screen_.lines, (std::vector<std::pair<std::string, uint8_t>>{
-                               {"FOREWORD.DOC", 0x1B}, {"FILE_ID.DIZ", 0x1A}}));
+  EXPECT_EQ(screen_.lines, (std::vector<std::pair<std::string, uint8_t>>{{"FOREWORD.DOC", 0x1B},
+                                                                         {"FILE_ID.DIZ", 0x1A}}));
 }
 
 TEST_F(ZipReaderTest, DescriptionInFolderIsWrittenUnderItsBaseName) {
@@ -167,8 +167,8 @@ TEST_F(ZipReaderTest, UncreatableOutputPassesTheMemberOver) {
   platform_.FailOpenWrite("/tmp/FILE_ID.DIZ");
   ZipExtraction r = ExtractZipDescription(platform_, "/files/two.zip", "/tmp", screen_);
   EXPECT_EQ(r.status, ZipExtractStatus::kNone);
-  EXPECT_EQ(screen_.lines, (std::vector<std::pair<std::string, uint8_t>>{
-                               {"FILE_ID.DIZ", 0x1B}, {"FILE_ID.DIZ", 0x1B}}));
+  EXPECT_EQ(screen_.lines, (std::vector<std::pair<std::string, uint8_t>>{{"FILE_ID.DIZ", 0x1B},
+                                                                         {"FILE_ID.DIZ", 0x1B}}));
 }
 
 // One row per method family: the description member decodes to its CRC.
@@ -179,12 +179,18 @@ struct MethodRow {
 
 TEST_F(ZipReaderTest, EveryMethodOfDescription) {
   const MethodRow rows[] = {
-      {"dev-stored-diz.zip", "copy"},          {"dev-shrink-diz.zip", "unshrink"},
-      {"dev-dd-shrink-diz.zip", "unshrink"},   {"dev-reduce1-diz.zip", "expand"},
-      {"dev-reduce2-diz.zip", "expand"},       {"dev-reduce3-diz.zip", "expand"},
-      {"dev-reduce4-diz.zip", "expand"},       {"dev-implode-4k-2trees-diz.zip", "explod"},
-      {"dev-implode-4k-3trees-diz.zip", "explod"}, {"dev-implode-8k-2trees-diz.zip", "explod"},
-      {"dev-implode-8k-3trees-diz.zip", "explod"}, {"dev-dd-deflate-diz.zip", "inflat"},
+      {"dev-stored-diz.zip", "copy"},
+      {"dev-shrink-diz.zip", "unshrink"},
+      {"dev-dd-shrink-diz.zip", "unshrink"},
+      {"dev-reduce1-diz.zip", "expand"},
+      {"dev-reduce2-diz.zip", "expand"},
+      {"dev-reduce3-diz.zip", "expand"},
+      {"dev-reduce4-diz.zip", "expand"},
+      {"dev-implode-4k-2trees-diz.zip", "explod"},
+      {"dev-implode-4k-3trees-diz.zip", "explod"},
+      {"dev-implode-8k-2trees-diz.zip", "explod"},
+      {"dev-implode-8k-3trees-diz.zip", "explod"},
+      {"dev-dd-deflate-diz.zip", "inflat"},
       {"dev-ansi-diz.zip", "inflat"},
   };
   for (const MethodRow& row : rows) {
@@ -259,9 +265,10 @@ TEST_F(ZipReaderTest, DescriptorMemberMissingFromDirectoryEndsTheWalk) {
 
 TEST_F(ZipReaderTest, DescriptionLargerThanTheLimitIsCut) {
   // 4 MiB of blanks deflate to a few KiB: a small zip bomb.
-  auto zip = ZipBytes()
-                 .Member({.name = "FILE_ID.DIZ", .content = std::string(4u << 20, ' '), .method = 8})
-                 .Build();
+  auto zip =
+      ZipBytes()
+          .Member({.name = "FILE_ID.DIZ", .content = std::string(4u << 20, ' '), .method = 8})
+          .Build();
   ASSERT_LT(zip.size(), 20000u);
   MemoryByteSource src(zip);
   ZipExtraction r = ExtractZipDescription(platform_, src, "bomb.zip", "/tmp", screen_);
@@ -272,7 +279,8 @@ TEST_F(ZipReaderTest, DescriptionLargerThanTheLimitIsCut) {
 
 TEST_F(ZipReaderTest, MemberDataCutShortStillMatches) {
   auto zip = ZipBytes()
-                 .Member({.name = "FILE_ID.DIZ", .content = std::string(3000, 'd'),
+                 .Member({.name = "FILE_ID.DIZ",
+                          .content = std::string(3000, 'd'),
                           .local_compressed = 1u << 30})
                  .Build();
   MemoryByteSource src(zip);
@@ -311,9 +319,12 @@ TEST(ZipMemberNameTest, ConvertsAndSplits) {
 // Cut a good archive at every length: each walk ends cleanly, and a
 // description is written only from a prefix that holds its whole header.
 TEST(ZipTruncationTest, EveryLengthOfEveryMethod) {
-  const char* fixtures[] = {"dev-stored-diz.zip",          "dev-shrink-diz.zip",
-                            "dev-reduce4-diz.zip",         "dev-implode-8k-3trees-diz.zip",
-                            "dev-implode-4k-2trees-diz.zip", "dev-deflate-diz.zip",
+  const char* fixtures[] = {"dev-stored-diz.zip",
+                            "dev-shrink-diz.zip",
+                            "dev-reduce4-diz.zip",
+                            "dev-implode-8k-3trees-diz.zip",
+                            "dev-implode-4k-2trees-diz.zip",
+                            "dev-deflate-diz.zip",
                             "dev-dd-deflate-diz.zip"};
   int ran = 0;
   for (const char* name : fixtures) {

@@ -101,9 +101,9 @@ TEST_F(ZipRoundTripTest, Stored) {
 
 TEST_F(ZipRoundTripTest, StreamedWithDataDescriptors) {
   // Written to a pipe, zip cannot seek back: every member gets bit 3.
-  ASSERT_EQ(platform_.RunCommand("zip -q -r -X -fd - . | cat > ../streamed.zip",
-                                 dir_.Child("src"), {}),
-            0);
+  ASSERT_EQ(
+      platform_.RunCommand("zip -q -r -X -fd - . | cat > ../streamed.zip", dir_.Child("src"), {}),
+      0);
   auto src = FileByteSource::Open(platform_, dir_.Child("streamed.zip"));
   ASSERT_NE(src, nullptr);
   int with_descriptor = 0;

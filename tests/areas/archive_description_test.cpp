@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <string>
 #include <vector>
 
@@ -132,8 +131,7 @@ TEST_F(ArchiveDescriptionTest, RarFailures) {
     EXPECT_TRUE(FindDescriptionInRar(ops, "C:\\FILES\\FOO.RAR").empty());
     Texts log = logged_.Messages();
     ASSERT_GE(log.size(), row.want_tail.size());
-    EXPECT_EQ(Texts(log.end() - static_cast<long>(row.want_tail.size()), log.end()),
-              row.want_tail);
+    EXPECT_EQ(Texts(log.end() - static_cast<long>(row.want_tail.size()), log.end()), row.want_tail);
     (void)platform_.RemoveFile("/TEMP/FILE_ID.DIZ");
   }
 }
@@ -147,13 +145,13 @@ TEST_F(ArchiveDescriptionTest, RarWithoutDescriptionRunsNothing) {
 }
 
 TEST_F(ArchiveDescriptionTest, ZipMemberExtractedAndRead) {
-  platform_.AddFile("C:\\FILES\\FOO.ZIP",
-                    AsString(zip_test::ZipBytes()
-                                 .Member({.name = "README.TXT", .content = "read me"})
-                                 .Member({.name = "FILE_ID.DIZ",
-                                          .content = "Zipped text\r\nsecond\r\n",
-                                          .method = 8})
-                                 .Build()));
+  platform_.AddFile(
+      "C:\\FILES\\FOO.ZIP",
+      AsString(
+          zip_test::ZipBytes()
+              .Member({.name = "README.TXT", .content = "read me"})
+              .Member({.name = "FILE_ID.DIZ", .content = "Zipped text\r\nsecond\r\n", .method = 8})
+              .Build()));
   DescriptionOps ops = Ops();
   EXPECT_EQ(TextsOf(FindDescriptionInZip(ops, "C:\\FILES\\FOO.ZIP")),
             (Texts{"Zipped text", "second"}));
@@ -174,11 +172,10 @@ TEST_F(ArchiveDescriptionTest, ExtractWithExternal) {
   DescriptionOps ops = Ops();
   EXPECT_EQ(TextsOf(ExtractWithExternal(ops, 0, "C:\\FILES\\FOO.ARJ")), Texts{"External text"});
   EXPECT_EQ(Lines(), Texts{"arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'"});
-  EXPECT_EQ(logged_.Messages(),
-            (Texts{"4 5     EXTERNAL [ARJ], looking for description",
-                   "4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
-                   "6 4   executing: arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'",
-                   "4 5 CWD 0 \\TEMP"}));
+  EXPECT_EQ(logged_.Messages(), (Texts{"4 5     EXTERNAL [ARJ], looking for description",
+                                       "4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
+                                       "6 4   executing: arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'",
+                                       "4 5 CWD 0 \\TEMP"}));
 
   // No file left behind.
   platform_.SetCommandHandler({});
@@ -257,8 +254,8 @@ TEST_F(ArchiveDescriptionTest, AddHeaderRunsInTheDownloadDirectory) {
 }
 
 TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
-  const std::string zip_with = AsString(
-      zip_test::ZipBytes().Member({.name = "FILE_ID.DIZ", .content = "x"}).Build());
+  const std::string zip_with =
+      AsString(zip_test::ZipBytes().Member({.name = "FILE_ID.DIZ", .content = "x"}).Build());
   const std::string zip_without =
       AsString(zip_test::ZipBytes().Member({.name = "README", .content = "x"}).Build());
   const std::string rar_without = RarBytes().Main().File({.name = "README"}).End().Build();
@@ -281,19 +278,47 @@ TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
     Texts want_log;
     bool want_add;
   } rows[] = {
-      {"a ZIP archive that has one", "FOO.ZIP", zip_with, "text",
-       {"4 5     ZIP, looking for existing file_id.diz"}, false},
-      {"a ZIP archive without one", "FOO.ZIP", zip_without, "text",
-       {"4 5     ZIP, looking for existing file_id.diz"}, true},
-      {"the ZIP default description", "FOO.ZIP", zip_without, "NO ZIP DESCRIPTION",
-       {"4 5     ZIP, not importing standart description"}, false},
-      {"the RAR default description in other case", "FOO.RAR", rar_without,
-       "no description ($(date))", {"4 5     RAR, not importing standart description"}, false},
-      {"a RAR archive without one", "FOO.RAR", rar_without, "text",
-       {"4 5     RAR, looking for existing file_id.diz"}, true},
-      {"a damaged RAR header", "FOO.RAR", rar_damaged, "text",
-       {"4 5     RAR, looking for existing file_id.diz", "6 0   file header corrupt"}, false},
-      {"an external kind", "FOO.ARJ", "\x60\xEA", "text", {"4 2     NO HANDLER FOR THIS FORMAT"},
+      {"a ZIP archive that has one",
+       "FOO.ZIP",
+       zip_with,
+       "text",
+       {"4 5     ZIP, looking for existing file_id.diz"},
+       false},
+      {"a ZIP archive without one",
+       "FOO.ZIP",
+       zip_without,
+       "text",
+       {"4 5     ZIP, looking for existing file_id.diz"},
+       true},
+      {"the ZIP default description",
+       "FOO.ZIP",
+       zip_without,
+       "NO ZIP DESCRIPTION",
+       {"4 5     ZIP, not importing standart description"},
+       false},
+      {"the RAR default description in other case",
+       "FOO.RAR",
+       rar_without,
+       "no description ($(date))",
+       {"4 5     RAR, not importing standart description"},
+       false},
+      {"a RAR archive without one",
+       "FOO.RAR",
+       rar_without,
+       "text",
+       {"4 5     RAR, looking for existing file_id.diz"},
+       true},
+      {"a damaged RAR header",
+       "FOO.RAR",
+       rar_damaged,
+       "text",
+       {"4 5     RAR, looking for existing file_id.diz", "6 0   file header corrupt"},
+       false},
+      {"an external kind",
+       "FOO.ARJ",
+       "\x60\xEA",
+       "text",
+       {"4 2     NO HANDLER FOR THIS FORMAT"},
        false},
       {"not an archive: nothing logged", "FOO.TXT", "plain", "text", {}, false},
       {"a NO_DESC_FILE mask", "FOO.NFO", zip_without, "text", {}, false},
@@ -329,9 +354,10 @@ TEST(FindDescriptionInZipTest, NeedsAWorkDirectoryButLeavesNothingInIt) {
   ScopedTempDir dir;
   ASSERT_FALSE(dir.path().empty());
   PosixPlatform platform;
-  std::vector<uint8_t> zip = zip_test::ZipBytes()
-                                 .Member({.name = "FILE_ID.DIZ", .content = "On disk\r\n", .method = 8})
-                                 .Build();
+  std::vector<uint8_t> zip =
+      zip_test::ZipBytes()
+          .Member({.name = "FILE_ID.DIZ", .content = "On disk\r\n", .method = 8})
+          .Build();
   std::ofstream(dir.Child("A.ZIP"), std::ios::binary)
       .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
   Config config;

@@ -24,8 +24,9 @@ std::string Zip(std::vector<zip_test::MemberFields> members) {
 
 constexpr DosDateTime kArchiveTime{0x1E81, 0x0B3A};
 constexpr DosDateTime kLaterTime{0x5821, 0x6000};
-const char kHeader[] = "> Area: UTILS\r\n> From: Board Sysop\r\n> Subj: New release\r\n"
-                       "> Date: 01-05-98 10:00\r\n";
+const char kHeader[] =
+    "> Area: UTILS\r\n> From: Board Sysop\r\n> Subj: New release\r\n"
+    "> Date: 01-05-98 10:00\r\n";
 
 class ArchiveSourcesTest : public ::testing::Test {
  protected:
@@ -120,8 +121,8 @@ TEST_F(ArchiveSourcesTest, ZipHeaderDescriptionWithAddHdrAndDelHdr) {
   EXPECT_TRUE(header_there_when_added);
   EXPECT_FALSE(platform_.HasFile("/files/FOO.hdr"));
   EXPECT_EQ(platform_.GetFileTime("/files/FOO.ZIP"), kArchiveTime);
-  EXPECT_EQ(Messages(), (Texts{"5    FOO.ZIP", "5     ZIP, looking for description",
-                               "5     extracting HDR"}));
+  EXPECT_EQ(Messages(),
+            (Texts{"5    FOO.ZIP", "5     ZIP, looking for description", "5     extracting HDR"}));
 }
 
 TEST_F(ArchiveSourcesTest, AddDizRendersTheHeaderDescription) {

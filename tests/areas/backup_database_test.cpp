@@ -67,7 +67,8 @@ TEST_F(BackupDatabaseTest, NoAreasGiveTheHeaderAlone) {
 // 100, 0 (missing) and 250 bytes: 8 + 3 x 254 + 350 = 1120, and two files come back.
 TEST_F(BackupDatabaseTest, ThreeAreasOf100MissingAnd250Bytes) {
   std::string a(100, 'a'), c(250, 'c');
-  std::vector<BackupImage> images = {{"/a/FILES.BBS", a}, {"/b/FILES.BBS", ""}, {"/c/FILES.BBS", c}};
+  std::vector<BackupImage> images = {
+      {"/a/FILES.BBS", a}, {"/b/FILES.BBS", ""}, {"/c/FILES.BBS", c}};
   ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", images));
   EXPECT_EQ(platform_.Content("backup.bbs")->size(), 1120u);
 
@@ -75,8 +76,8 @@ TEST_F(BackupDatabaseTest, ThreeAreasOf100MissingAnd250Bytes) {
   EXPECT_EQ(platform_.Content("/a/FILES.BBS"), a);
   EXPECT_FALSE(platform_.HasFile("/b/FILES.BBS"));
   EXPECT_EQ(platform_.Content("/c/FILES.BBS"), c);
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"4 WRITING: /a/FILES.BBS",
-                                                    "4 WRITING: /c/FILES.BBS"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"4 WRITING: /a/FILES.BBS", "4 WRITING: /c/FILES.BBS"}));
 }
 
 TEST_F(BackupDatabaseTest, RestoreBringsBackEveryListByteIdentical) {
@@ -110,9 +111,10 @@ TEST_F(BackupDatabaseTest, PathOf249CharactersFitsAnd250IsRefused) {
   EXPECT_FALSE(WriteBackupDatabase(platform_, "backup.bbs", images));
   EXPECT_EQ(platform_.Content("backup.bbs"), old);
   EXPECT_FALSE(platform_.HasFile("backup.bbs.tmp"));
-  EXPECT_EQ(log_.Lines(),
-            (std::vector<std::string>{"1   files.bbs path of 250 characters does not fit the backup "
-                                      "database (at most 249): " + too_long}));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
+                              "1   files.bbs path of 250 characters does not fit the backup "
+                              "database (at most 249): " +
+                              too_long}));
 }
 
 TEST_F(BackupDatabaseTest, FailedWriteKeepsTheOldDatabase) {
@@ -159,12 +161,15 @@ TEST_F(BackupDatabaseTest, TruncatedDatabaseRestoresNothing) {
   }
   std::vector<std::string> lines = log_.Lines();
   ASSERT_EQ(lines.size(), good.size());
-  EXPECT_EQ(lines[0], "0 backup database damaged, nothing restored: 'cut.bbs' (shorter than "
-                      "its 8-byte header)");
-  EXPECT_EQ(lines[8], "0 backup database damaged, nothing restored: 'cut.bbs' (it ends inside "
-                      "its area entries)");
-  EXPECT_EQ(lines.back(), "0 backup database damaged, nothing restored: 'cut.bbs' (its image "
-                          "sizes do not add up to its length)");
+  EXPECT_EQ(lines[0],
+            "0 backup database damaged, nothing restored: 'cut.bbs' (shorter than "
+            "its 8-byte header)");
+  EXPECT_EQ(lines[8],
+            "0 backup database damaged, nothing restored: 'cut.bbs' (it ends inside "
+            "its area entries)");
+  EXPECT_EQ(lines.back(),
+            "0 backup database damaged, nothing restored: 'cut.bbs' (its image "
+            "sizes do not add up to its length)");
 }
 
 TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
@@ -186,11 +191,12 @@ TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
        BackupDamage::kShortEntries},
       {"path without terminator", head + std::string(250, 'p') + Le32(0),
        BackupDamage::kUnterminatedPath},
-      {"image shorter than its size", head + Entry(path_a, 5) + "abcd", BackupDamage::kSizeMismatch},
+      {"image shorter than its size", head + Entry(path_a, 5) + "abcd",
+       BackupDamage::kSizeMismatch},
       {"bytes after the last image", head + Entry(path_a, 3) + "abcd", BackupDamage::kSizeMismatch},
       {"size 0xFFFFFFFF", head + Entry(path_a, 0xFFFFFFFF) + "a", BackupDamage::kSizeMismatch},
-      {"sizes that wrap in 32 bits", std::string("KB!K") + Le32(2) + Entry(path_a, 0xFFFFFFFF) +
-                                         Entry(path_a, 2) + "a",
+      {"sizes that wrap in 32 bits",
+       std::string("KB!K") + Le32(2) + Entry(path_a, 0xFFFFFFFF) + Entry(path_a, 2) + "a",
        BackupDamage::kSizeMismatch},
   };
   platform_.AddFile(path_a, "kept");
@@ -203,10 +209,12 @@ TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
     EXPECT_FALSE(RestoreBackup(platform_, "bad.bbs"));
     EXPECT_EQ(platform_.Content(path_a), "kept");
   }
-  EXPECT_EQ(log_.Lines().at(2), "0 backup database damaged, nothing restored: 'bad.bbs' (it does "
-                                "not begin with \"KB!K\")");
-  EXPECT_EQ(log_.Lines().at(7), "0 backup database damaged, nothing restored: 'bad.bbs' (an area "
-                                "entry's path is not terminated)");
+  EXPECT_EQ(log_.Lines().at(2),
+            "0 backup database damaged, nothing restored: 'bad.bbs' (it does "
+            "not begin with \"KB!K\")");
+  EXPECT_EQ(log_.Lines().at(7),
+            "0 backup database damaged, nothing restored: 'bad.bbs' (an area "
+            "entry's path is not terminated)");
 }
 
 TEST_F(BackupDatabaseTest, ListThatCannotBeCreatedIsSkipped) {
@@ -217,9 +225,9 @@ TEST_F(BackupDatabaseTest, ListThatCannotBeCreatedIsSkipped) {
   ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
   EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), "now a");
   EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), "C.ZIP  third\r\n more\r\n");
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"4 WRITING: /f/a/FILES.BBS",
-                                                    "1   error opening file",
-                                                    "4 WRITING: /f/c/FILES.BBS"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"4 WRITING: /f/a/FILES.BBS", "1   error opening file",
+                                      "4 WRITING: /f/c/FILES.BBS"}));
 }
 
 TEST_F(BackupDatabaseTest, ListWithAWriteErrorKeepsItsOldContent) {
@@ -249,9 +257,9 @@ TEST(BackupDatabaseDiskTest, DirectoriesThatNoLongerExist) {
   ASSERT_TRUE(WriteBackupDatabase(platform, db, images));
   ASSERT_TRUE(RestoreBackup(platform, db));
   EXPECT_EQ(ReadHostFile(kept), "kept\r\n");
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                             "4 WRITING: " + gone1, "1   error opening file", "4 WRITING: " + kept,
-                             "4 WRITING: " + gone2, "1   error opening file"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"4 WRITING: " + gone1, "1   error opening file",
+                                                   "4 WRITING: " + kept, "4 WRITING: " + gone2,
+                                                   "1   error opening file"}));
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST_F(FileDatabaseTest, LayoutByteForByte) {
                            Le32(0x11223344) + Le32(1234) + Le16(0x2A21) + Le16(0x6000) + Le32(1) +
                            Le32(5) + Le32(6) + Le32(7) + Le32(8);
   ASSERT_EQ(area_block.size(), 84u);
-  std::string record_block = "A.ZIP" + Zeros(55) + Le32(0x01020304) + Le32(36000) +
-                             Le16(0x1234) + Le16(0x2A21) + Le16(3) + Le16(1) + Le16(2) + Le16(98) +
-                             "\x21" + Zeros(12);
+  std::string record_block = "A.ZIP" + Zeros(55) + Le32(0x01020304) + Le32(36000) + Le16(0x1234) +
+                             Le16(0x2A21) + Le16(3) + Le16(1) + Le16(2) + Le16(98) + "\x21" +
+                             Zeros(12);
   ASSERT_EQ(record_block.size(), 93u);
   std::string empty_area = Zeros(24) + Le16(0) + Le16(0) + Le32(0) + Zeros(20) + Zeros(8) +
                            Le16(0) + Le16(0) + Le32(0) + Zeros(16);

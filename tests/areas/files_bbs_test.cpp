@@ -65,29 +65,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"PaddedName", "FOO.ZIP      Some text\r\n", {"FOO.ZIP|0|Some text"}},
         ReadCase{"ShortPad", "A.ZIP   Text\r\n", {"A.ZIP|0|Text"}},
-        ReadCase{"LateDescriptionKeepsBlanks", "A.ZIP               Text\r\n",
-                 {"A.ZIP|0|       Text"}},
+        ReadCase{
+            "LateDescriptionKeepsBlanks", "A.ZIP               Text\r\n", {"A.ZIP|0|       Text"}},
         ReadCase{"FlagWord", "foo.zip /b Free file\n", {"FOO.ZIP|0|Free file"}},
         ReadCase{"Counter", "FOO.ZIP [ 5] Text\n", {"FOO.ZIP|5|Text"}},
         ReadCase{"LongCounter", "FOO.ZIP [123] Text\n", {"FOO.ZIP|123|Text"}},
         ReadCase{"EmptyBrackets", "FOO.ZIP [] Text\n", {"FOO.ZIP|0|[] Text"}},
         ReadCase{"TooWide", "FOO.ZIP [12345678] Text\n", {"FOO.ZIP|0|[12345678] Text"}},
         ReadCase{"NotDigits", "FOO.ZIP [1a] Text\n", {"FOO.ZIP|0|[1a] Text"}},
-        ReadCase{"FourteenCharacterWordIsComment", "ABCDEFGHIJ.ZIP text\n",
-                 {"-|ABCDEFGHIJ.ZIP text"}},
+        ReadCase{
+            "FourteenCharacterWordIsComment", "ABCDEFGHIJ.ZIP text\n", {"-|ABCDEFGHIJ.ZIP text"}},
         ReadCase{"NameOnly", "FOO.ZIP\n", {"FOO.ZIP|0"}},
-        ReadCase{"BlankBeforeComment", "A.ZIP one\r\n\r\n---- Games ----\r\n",
+        ReadCase{"BlankBeforeComment",
+                 "A.ZIP one\r\n\r\n---- Games ----\r\n",
                  {"A.ZIP|0|one", "-||---- Games ----"}},
         ReadCase{"LeadingEmptyLines", "\r\n\r\nA.ZIP x\r\n", {"-||", "A.ZIP|0|x"}},
         ReadCase{"KilledFirstLine", "A.ZIP KILL ME\n  real one\n", {"A.ZIP|0|real one"}},
         ReadCase{"KilledContinuation", "A.ZIP one\n kill me\n two\n", {"A.ZIP|0|one|two"}},
-        ReadCase{"IgnoredFileSkipsItsLines", "A.ZIP one\nOLD.BAK gone\n more gone\nB.ZIP two\n",
+        ReadCase{"IgnoredFileSkipsItsLines",
+                 "A.ZIP one\nOLD.BAK gone\n more gone\nB.ZIP two\n",
                  {"A.ZIP|0|one", "B.ZIP|0|two"}},
-        ReadCase{"SkipOutlivesComment", "OLD.BAK x\n-- rule\n\n  lost\nB.ZIP y\n",
+        ReadCase{"SkipOutlivesComment",
+                 "OLD.BAK x\n-- rule\n\n  lost\nB.ZIP y\n",
                  {"-|-- rule", "B.ZIP|0|y"}},
-        ReadCase{"BlankLinesBetweenFilesVanish", "A.ZIP one\n\n\nB.ZIP two\n",
+        ReadCase{"BlankLinesBetweenFilesVanish",
+                 "A.ZIP one\n\n\nB.ZIP two\n",
                  {"A.ZIP|0|one", "B.ZIP|0|two"}},
-        ReadCase{"CommentKeepsItsBlankLines", "-- head\r\n\r\n\r\nA.ZIP x\r\n", {"-|-- head||", "A.ZIP|0|x"}},
+        ReadCase{"CommentKeepsItsBlankLines",
+                 "-- head\r\n\r\n\r\nA.ZIP x\r\n",
+                 {"-|-- head||", "A.ZIP|0|x"}},
         ReadCase{"BareCrLineEnds", "A.ZIP one\r two\rB.ZIP x\r", {"A.ZIP|0|one|two", "B.ZIP|0|x"}},
         ReadCase{"Tabs", "A.ZIP\tone\n\ttwo\n", {"A.ZIP|0|one|two"}},
         ReadCase{"EmptyText", "", {}}),
@@ -105,9 +111,11 @@ TEST(FilesBbsReaderColumns, LongDescReadLimitsTheBlanksRemoved) {
   Config config = CountersConfig();
   std::string text = "A.ZIP one\n" + std::string(40, ' ') + "two\n";
   config.long_desc_read = 0;
-  EXPECT_EQ(Read(text, config), (std::vector<std::string>{"A.ZIP|0|one|" + std::string(40, ' ') + "two"}));
+  EXPECT_EQ(Read(text, config),
+            (std::vector<std::string>{"A.ZIP|0|one|" + std::string(40, ' ') + "two"}));
   config.long_desc_read = 31;
-  EXPECT_EQ(Read(text, config), (std::vector<std::string>{"A.ZIP|0|one|" + std::string(9, ' ') + "two"}));
+  EXPECT_EQ(Read(text, config),
+            (std::vector<std::string>{"A.ZIP|0|one|" + std::string(9, ' ') + "two"}));
 }
 
 // Written form.

@@ -191,9 +191,10 @@ TEST(SortRecordsTest, HundredThousandRecordsSortQuickly) {
     std::cout << row.name << ": "
               << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
     const std::vector<std::string> got = Names(records);
-    EXPECT_TRUE(std::is_sorted(
-        got.begin(), got.end(),
-        [](const std::string& a, const std::string& b) { return CompareFolded(a, b) < 0; }));
+    EXPECT_TRUE(
+        std::is_sorted(got.begin(), got.end(), [](const std::string& a, const std::string& b) {
+          return CompareFolded(a, b) < 0;
+        }));
   }
 }
 

@@ -13,15 +13,36 @@ TEST(Cp437, GlyphsOfTheProgramsTexts) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0xC4, "\u2500"}, {0xF9, "\u2219"}, {0xFB, "\u221A"}, {0x04, "\u2666"},
-      {0xDB, "\u2588"}, {0xB1, "\u2592"}, {0xB3, "\u2502"}, {0xDA, "\u250C"},
-      {0xBF, "\u2510"}, {0xC0, "\u2514"}, {0xD9, "\u2518"}, {0xCD, "\u2550"},
-      {0x10, "\u25BA"}, {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9E, "\u20A7"},
-      {0xE1, "\u00DF"}, {0xFA, "\u00B7"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
-      {'A', "A"},       {'~', "~"},       {0x00, " "},
+      {0xC4, "\u2500"},
+      {0xF9, "\u2219"},
+      {0xFB, "\u221A"},
+      {0x04, "\u2666"},
+      {0xDB, "\u2588"},
+      {0xB1, "\u2592"},
+      {0xB3, "\u2502"},
+      {0xDA, "\u250C"},
+      {0xBF, "\u2510"},
+      {0xC0, "\u2514"},
+      {0xD9, "\u2518"},
+      {0xCD, "\u2550"},
+      {0x10, "\u25BA"},
+      {0x7F, "\u2302"},
+      {0x80, "\u00C7"},
+      {0x9E, "\u20A7"},
+      {0xE1, "\u00DF"},
+      {0xFA, "\u00B7"},
+      {0xFE, "\u25A0"},
+      {0xFF, "\u00A0"},
+      {'A', "A"},
+      {'~', "~"},
+      {0x00, " "},
       // Bytes a terminal acts on stay themselves.
-      {0x07, "\a"},     {0x08, "\b"},     {0x09, "\t"},     {0x0A, "\n"},
-      {0x0D, "\r"},     {0x1B, "\x1b"},
+      {0x07, "\a"},
+      {0x08, "\b"},
+      {0x09, "\t"},
+      {0x0A, "\n"},
+      {0x0D, "\r"},
+      {0x1B, "\x1b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(c.byte), c.utf8) << "byte 0x" << std::hex << int{c.byte};
@@ -49,14 +70,12 @@ TEST(Console, WhatStdoutReceives) {
     std::string expected;
   };
   const Case cases[] = {
-      {"pipe: bytes unchanged, no colours", false, true, true,
-       text},
+      {"pipe: bytes unchanged, no colours", false, true, true, text},
       {"terminal in UTF-8: translated, coloured", true, true, true,
        "\x1b[93m\x1b[44m\u250C\u2500\u2510 level\u2666 caf\u00E9\n"},
       {"plain build on a terminal: no colours", true, true, false,
        "\u250C\u2500\u2510 level\u2666 caf\u00E9\n"},
-      {"terminal not in UTF-8: bytes unchanged", true, false, true,
-       "\x1b[93m\x1b[44m" + text},
+      {"terminal not in UTF-8: bytes unchanged", true, false, true, "\x1b[93m\x1b[44m" + text},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
@@ -77,9 +96,9 @@ TEST(Console, PcColoursAsAnsi) {
     const char* background;
   };
   const Case cases[] = {
-      {0, "30", "40"},  {1, "34", "44"},  {2, "32", "42"},  {3, "36", "46"},
-      {4, "31", "41"},  {5, "35", "45"},  {6, "33", "43"},  {7, "37", "47"},
-      {8, "90", "100"}, {9, "94", "104"}, {10, "92", "102"}, {11, "96", "106"},
+      {0, "30", "40"},   {1, "34", "44"},   {2, "32", "42"},   {3, "36", "46"},
+      {4, "31", "41"},   {5, "35", "45"},   {6, "33", "43"},   {7, "37", "47"},
+      {8, "90", "100"},  {9, "94", "104"},  {10, "92", "102"}, {11, "96", "106"},
       {12, "91", "101"}, {13, "95", "105"}, {14, "93", "103"}, {15, "97", "107"},
   };
   for (const Case& c : cases) {

@@ -156,17 +156,16 @@ TEST_P(MemGetsTest, ReadsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemGetsTest,
-    ::testing::Values(
-        LineCase{"CrLfPairs", "A\r\n\r\nB", {"A", "", "B"}, {"A", "", "B"}},
-        LineCase{"LfLfIsOneTerminator", "A\n\nB", {"A", "B"}, {"A", "B"}},
-        LineCase{"BareCrTerminates", "A\rB\r", {"A", "B"}, {"A", "B"}},
-        LineCase{"CrCrLf", "A\r\r\nB", {"A", "", "B"}, {"A", "", "B"}},
-        LineCase{"TrailingBlanksAndTabs", "a\tb \t\r\n", {"a       b"}, {"a\tb"}},
-        LineCase{"LongLineCutButPassed",
-                 Repeat('y', 1500) + "\nNEXT",
-                 {Repeat('y', 1023), "NEXT"},
-                 {Repeat('y', 1023), "NEXT"}},
-        LineCase{"Empty", "", {}, {}}),
+    ::testing::Values(LineCase{"CrLfPairs", "A\r\n\r\nB", {"A", "", "B"}, {"A", "", "B"}},
+                      LineCase{"LfLfIsOneTerminator", "A\n\nB", {"A", "B"}, {"A", "B"}},
+                      LineCase{"BareCrTerminates", "A\rB\r", {"A", "B"}, {"A", "B"}},
+                      LineCase{"CrCrLf", "A\r\r\nB", {"A", "", "B"}, {"A", "", "B"}},
+                      LineCase{"TrailingBlanksAndTabs", "a\tb \t\r\n", {"a       b"}, {"a\tb"}},
+                      LineCase{"LongLineCutButPassed",
+                               Repeat('y', 1500) + "\nNEXT",
+                               {Repeat('y', 1023), "NEXT"},
+                               {Repeat('y', 1023), "NEXT"}},
+                      LineCase{"Empty", "", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // MemGetsWhole splits like MemGets but keeps NUL bytes and overlong lines.

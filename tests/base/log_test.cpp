@@ -36,8 +36,8 @@ class LogTest : public ::testing::Test {
 
 const std::string kStart = "\r\n! " + std::string(14, '\xC4') + "[ KRVX started ]" +
                            std::string(14, '\xC4') + "\r\n";
-const std::string kFinish =
-    "! " + std::string(14, '\xC4') + "[ KRVX finished ]" + std::string(13, '\xC4') + "\r\n";
+const std::string kFinish = "! " + std::string(14, '\xC4') + "[ KRVX finished ]" +
+                            std::string(13, '\xC4') + "\r\n";
 
 TEST_F(LogTest, FramesAndLinePrefixInTextMode) {
   EXPECT_EQ(kStart.size() - 4, 46u);
@@ -66,8 +66,7 @@ TEST_F(LogTest, OpenFailsWithoutName) {
   EXPECT_FALSE(log_.Open(""));
   platform_.FailOpenWrite("bad.log");
   EXPECT_FALSE(log_.Open("bad.log"));
-  EXPECT_EQ(platform_.stdout_text(),
-            "FATAL: log file not opened!\nFATAL: log file not opened!\n");
+  EXPECT_EQ(platform_.stdout_text(), "FATAL: log file not opened!\nFATAL: log file not opened!\n");
 }
 
 TEST_F(LogTest, FileAndScreenSwitchesAreSeparate) {
@@ -88,8 +87,8 @@ TEST_F(LogTest, FileAndScreenSwitchesAreSeparate) {
 // LogWants must agree with what lprintf writes: callers skip lines on it.
 TEST_F(LogTest, WantsAnswersWhetherALineGoesAnywhere) {
   LogSwitchTable t{};
-  t[kModKorvex][3] = 1;       // file only
-  t[kModKorvex][8 + 0] = 1;   // screen only
+  t[kModKorvex][3] = 1;      // file only
+  t[kModKorvex][8 + 0] = 1;  // screen only
   log_.SetSwitches(t);
   struct Row {
     const char* name;
@@ -133,8 +132,8 @@ TEST_F(LogTest, BadLevelReportsTheCallAndDropsTheLine) {
   ASSERT_TRUE(log_.Open("korvex.log"));
   lprintf(kModReadDiz, 6, "lost %d", 1);
   log_.Close();
-  EXPECT_EQ(LogFile(), kStart + "- 05 Mar 09:07:03 KVX0 [BUG] lprintf(5,6,lost %d,...);\r\n" +
-                           kFinish);
+  EXPECT_EQ(LogFile(),
+            kStart + "- 05 Mar 09:07:03 KVX0 [BUG] lprintf(5,6,lost %d,...);\r\n" + kFinish);
   EXPECT_EQ(platform_.stdout_text(), "- [BUG] lprintf(5,6,lost %d,...);\n");
 }
 

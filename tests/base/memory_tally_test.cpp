@@ -72,8 +72,7 @@ TEST(MemoryTallyDeathTest, ExhaustedHeapLogsTheTallyAndEndsTheRun) {
       ::testing::ExitedWithCode(kExitOutOfMemory), "");
   PosixPlatform platform;
   std::string log = ReadWholeFile(platform, log_path).value_or("");
-  EXPECT_NE(log.find(" KVX0 MEMORY: used 12345, and nothing left!\r\n"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find(" KVX0 MEMORY: used 12345, and nothing left!\r\n"), std::string::npos) << log;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include "base/platform_posix.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -386,8 +385,8 @@ TEST_F(PlatformPosixTest, ListingDatesAgreeWithLocalTimeAcrossZoneChanges) {
   const Zone zones[] = {
       {"UTC", "UTC0", 1774746000},
       {"summer time on the hour", "CET-1CEST,M3.5.0,M10.5.0/3", 1774746000},  // 2026-03-29 01:00
-      {"back to winter time", "CET-1CEST,M3.5.0,M10.5.0/3", 1792890000},    // 2026-10-25 01:00
-      {"change on the half hour", "NST3:30NDT,M3.2.0,M11.1.0", 1772947800},  // 2026-03-08 05:30
+      {"back to winter time", "CET-1CEST,M3.5.0,M10.5.0/3", 1792890000},      // 2026-10-25 01:00
+      {"change on the half hour", "NST3:30NDT,M3.2.0,M11.1.0", 1772947800},   // 2026-03-08 05:30
       {"half-hour zone", "IST-5:30", 1774746000},
   };
   const long offsets[] = {-86400, -3601, -3600, -1801, -1, 0, 1, 59, 1799, 3599, 3600, 7200};
@@ -506,8 +505,8 @@ TEST_F(PlatformPosixTest, CommandRunsInWorkDirAndLeavesOursAlone) {
   // A work directory that cannot be entered leaves the command where we are.
   capture.stdout_append = true;
   EXPECT_EQ(platform_.RunCommand("pwd", P("nothing"), capture), 0);
-  EXPECT_EQ(ReadHostFile(P("out.txt")), fs::canonical(P("Work/Area")).string() + "\n" +
-                                            fs::canonical(root_).string() + "\n");
+  EXPECT_EQ(ReadHostFile(P("out.txt")),
+            fs::canonical(P("Work/Area")).string() + "\n" + fs::canonical(root_).string() + "\n");
 }
 
 TEST_F(PlatformPosixTest, CommandStatus) {

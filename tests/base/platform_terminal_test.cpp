@@ -42,9 +42,7 @@ TEST_P(PlatformTerminalTest, EveryWayOfEndingGivesTheTerminalBack) {
       case Ending::kSigint: raise(SIGINT); break;
       case Ending::kSigterm: raise(SIGTERM); break;
       case Ending::kAbort: std::abort();
-      case Ending::kReleasedThenExit:
-        terminal.Release();
-        std::exit(0);
+      case Ending::kReleasedThenExit: terminal.Release(); std::exit(0);
     }
     _exit(99);
   }

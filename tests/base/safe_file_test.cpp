@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnchangedRow{"same_in_one_write", "AAAABBBB", {"AAAABBBB"}, std::nullopt, true},
         UnchangedRow{"same_in_other_pieces", "AAAABBBB", {"AAA", "", "ABBB", "B"}, 8, true},
         UnchangedRow{"same_empty", "", {}, std::nullopt, true},
-        UnchangedRow{"differs_in_later_piece", "AAAABBBB", {"AAAA", "BBBC"}, std::nullopt,
-                     false},
+        UnchangedRow{"differs_in_later_piece", "AAAABBBB", {"AAAA", "BBBC"}, std::nullopt, false},
         UnchangedRow{"differs_in_first_byte", "AAAABBBB", {"XAAABBBB"}, 8, false},
         UnchangedRow{"target_is_a_prefix", "AAAA", {"AAAA", "BBBB"}, std::nullopt, false},
         UnchangedRow{"new_is_a_prefix", "AAAABBBB", {"AAAA"}, std::nullopt, false},
@@ -115,8 +114,8 @@ struct NameRow {
 constexpr NameRow kNameRows[] = {
     {"database", "db/files.dat", nullptr, "db/files.dat.tmp", SafeFile::Create::kOverwrite,
      nullptr},
-    {"list", "lists/LIST.TXT", "lists/LIST.TXT.$$$", "lists/LIST.TXT.$$$",
-     SafeFile::Create::kFresh, nullptr},
+    {"list", "lists/LIST.TXT", "lists/LIST.TXT.$$$", "lists/LIST.TXT.$$$", SafeFile::Create::kFresh,
+     nullptr},
     {"files_bbs", "area/FILES.BBS", "area/FILES.BB$", "area/FILES.BB$",
      SafeFile::Create::kOverwrite, "area/FILES.Bak"},
 };
@@ -210,10 +209,9 @@ TEST_P(SafeFileNameTest, FileSizeLimitKeepsTheOldFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SafeFileNameTest, ::testing::ValuesIn(kNameRows),
-                         [](const ::testing::TestParamInfo<NameRow>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, SafeFileNameTest, ::testing::ValuesIn(kNameRows),
+    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
 
 // An output file of the fake whose one chosen step fails, as a disk would.
 enum class Step { kNone, kWrite, kFlush, kSync, kClose };
@@ -292,19 +290,18 @@ TEST_P(SafeFileFailureTest, LeavesTheOldFileAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SafeFileFailureTest,
-    ::testing::Values(
-        FailureRow{"create", Step::kNone, true, false, SafeFile::Failure::kCreate, "",
-                   "temporary file cannot be created"},
-        FailureRow{"write", Step::kWrite, false, false, SafeFile::Failure::kWrite,
-                   "Input/output error", "Input/output error"},
-        FailureRow{"flush", Step::kFlush, false, false, SafeFile::Failure::kWrite,
-                   "Input/output error", "Input/output error"},
-        FailureRow{"fsync", Step::kSync, false, false, SafeFile::Failure::kWrite,
-                   "Input/output error", "Input/output error"},
-        FailureRow{"close", Step::kClose, false, false, SafeFile::Failure::kWrite,
-                   "Input/output error", "Input/output error"},
-        FailureRow{"rename", Step::kNone, false, true, SafeFile::Failure::kRename, "",
-                   "temporary file cannot be renamed into place"}),
+    ::testing::Values(FailureRow{"create", Step::kNone, true, false, SafeFile::Failure::kCreate, "",
+                                 "temporary file cannot be created"},
+                      FailureRow{"write", Step::kWrite, false, false, SafeFile::Failure::kWrite,
+                                 "Input/output error", "Input/output error"},
+                      FailureRow{"flush", Step::kFlush, false, false, SafeFile::Failure::kWrite,
+                                 "Input/output error", "Input/output error"},
+                      FailureRow{"fsync", Step::kSync, false, false, SafeFile::Failure::kWrite,
+                                 "Input/output error", "Input/output error"},
+                      FailureRow{"close", Step::kClose, false, false, SafeFile::Failure::kWrite,
+                                 "Input/output error", "Input/output error"},
+                      FailureRow{"rename", Step::kNone, false, true, SafeFile::Failure::kRename, "",
+                                 "temporary file cannot be renamed into place"}),
     [](const ::testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
 
 TEST(SafeFileTest, WriteErrorWithoutAReasonIsNamed) {

@@ -27,7 +27,8 @@ TEST(ScreenRendererTest, OnlyChangedCellsAreSent) {
   (void)renderer.Update(screen);
   screen.WriteChars(2, 10, "ab", 0x1E);
   screen.WriteChars(24, 79, "\xCD", 0x1B);
-  EXPECT_EQ(renderer.Update(screen), "\x1b[3;11H\x1b[0;93;44mab\x1b[25;80H\x1b[0;96;44m\xe2\x95\x90");
+  EXPECT_EQ(renderer.Update(screen),
+            "\x1b[3;11H\x1b[0;93;44mab\x1b[25;80H\x1b[0;96;44m\xe2\x95\x90");
   // A second draw starts from nothing known again: everything is sent.
   (void)renderer.Enter();
   ScreenRenderer fresh(true);
@@ -46,18 +47,17 @@ TEST_P(ScreenRendererSgrTest, PcColoursBecomeAnsiColours) {
   EXPECT_EQ(ScreenRenderer::Sgr(GetParam().attr), GetParam().sgr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScreenRendererSgrTest,
-    ::testing::Values(SgrCase{"LightGreyOnBlack", 0x07, "\x1b[0;37;40m"},
-                      SgrCase{"BlackOnBlack", 0x00, "\x1b[0;30;40m"},
-                      SgrCase{"CyanOnBlue", 0x13, "\x1b[0;36;44m"},
-                      SgrCase{"LightGreenOnBlue", 0x1A, "\x1b[0;92;44m"},
-                      SgrCase{"LightRedOnBlue", 0x1C, "\x1b[0;91;44m"},
-                      SgrCase{"LightMagentaOnBlue", 0x1D, "\x1b[0;95;44m"},
-                      SgrCase{"WhiteOnBlue", 0x1F, "\x1b[0;97;44m"},
-                      SgrCase{"BrownOnRed", 0x46, "\x1b[0;33;41m"},
-                      SgrCase{"BrightBackground", 0xE1, "\x1b[0;34;103m"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenRendererSgrTest,
+                         ::testing::Values(SgrCase{"LightGreyOnBlack", 0x07, "\x1b[0;37;40m"},
+                                           SgrCase{"BlackOnBlack", 0x00, "\x1b[0;30;40m"},
+                                           SgrCase{"CyanOnBlue", 0x13, "\x1b[0;36;44m"},
+                                           SgrCase{"LightGreenOnBlue", 0x1A, "\x1b[0;92;44m"},
+                                           SgrCase{"LightRedOnBlue", 0x1C, "\x1b[0;91;44m"},
+                                           SgrCase{"LightMagentaOnBlue", 0x1D, "\x1b[0;95;44m"},
+                                           SgrCase{"WhiteOnBlue", 0x1F, "\x1b[0;97;44m"},
+                                           SgrCase{"BrownOnRed", 0x46, "\x1b[0;33;41m"},
+                                           SgrCase{"BrightBackground", 0xE1, "\x1b[0;34;103m"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct GlyphCase {
   const char* name;
@@ -75,8 +75,7 @@ TEST_P(ScreenRendererGlyphTest, CellsNeverSendAControl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenRendererGlyphTest,
-    ::testing::Values(GlyphCase{"Zero", 0x00, " ", " "},
-                      GlyphCase{"Letter", 'K', "K", "K"},
+    ::testing::Values(GlyphCase{"Zero", 0x00, " ", " "}, GlyphCase{"Letter", 'K', "K", "K"},
                       GlyphCase{"FullBlock", 0xDB, "\xe2\x96\x88", "\xDB"},
                       GlyphCase{"Shade", 0xB1, "\xe2\x96\x92", "\xB1"},
                       GlyphCase{"Escape", 0x1B, "\xe2\x86\x90", " "},

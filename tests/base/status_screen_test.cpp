@@ -22,18 +22,22 @@ std::string Rep(int count, char ch) { return std::string(static_cast<size_t>(cou
 // The template, written out cell for cell from the screen's layout table.
 std::vector<std::string> ExpectedTemplate() {
   std::vector<std::string> rows(25);
-  rows[0] = "\xC9\xCD FileArea " + Rep(46, '\xCD') + "\xBB\xDA\xC4 File " + Rep(12, '\xC4') + "\xBF";
-  for (int row = 1; row <= 15; ++row) rows[row] = "\xBA" + Rep(57, ' ') + "\xBA\xB3" + Rep(19, ' ') + "\xB3";
+  rows[0] = "\xC9\xCD FileArea " + Rep(46, '\xCD') + "\xBB\xDA\xC4 File " + Rep(12, '\xC4') +
+            "\xBF";
+  for (int row = 1; row <= 15; ++row)
+    rows[row] = "\xBA" + Rep(57, ' ') + "\xBA\xB3" + Rep(19, ' ') + "\xB3";
   rows[16] = "\xC7\xC4 Current Progress" + Rep(39, '\xC4') + "\xBD\xC0" + Rep(19, '\xC4') + "\xB4";
   rows[17] = "\xBA  " + Rep(54, '\xB1') + "    " + Rep(17, '\xB1') + " \xB3";
-  rows[18] = "\xC7\xC4 Tracking " + Rep(28, '\xC4') + "\xBF  Elapsed time      00:00:00" + Rep(10, ' ') + "\xB3";
+  rows[18] = "\xC7\xC4 Tracking " + Rep(28, '\xC4') + "\xBF  Elapsed time      00:00:00" +
+             Rep(10, ' ') + "\xB3";
   std::string left = "\xBA" + Rep(39, ' ');
   rows[19] = left + "\xC3\xC4 Statistics " + Rep(25, '\xC4') + "\xB4";
   rows[20] = left + "\xB3  Files" + Rep(9, ' ') + "0   Size" + Rep(11, ' ') + "0  \xB3";
   rows[21] = left + "\xB3  New" + Rep(11, ' ') + "0   Size" + Rep(11, ' ') + "0  \xB3";
   rows[22] = left + "\xB3  Offline" + Rep(7, ' ') + "0 \xDA" + Rep(19, '\xC4') + "\xB4";
   rows[23] = left + "\xB3  Memory" + Rep(8, ' ') + "0 \xB3 Korvexium 1.09a   \xB3";
-  rows[24] = "\xC8" + Rep(39, '\xCD') + "\xCF" + Rep(18, '\xCD') + "\xCF" + Rep(19, '\xCD') + "\xBE";
+  rows[24] = "\xC8" + Rep(39, '\xCD') + "\xCF" + Rep(18, '\xCD') + "\xCF" + Rep(19, '\xCD') +
+             "\xBE";
   return rows;
 }
 
@@ -321,8 +325,8 @@ bool ClockReadAfter(const RunningClockPlatform& platform, int count) {
 TEST(StatusScreenClockTest, ClosingWithTheClockRunningLeavesItClosedAndSilent) {
   RunningClockPlatform platform;
   RecordingTerminal terminal;
-  const std::string held_and_released =
-      "hold:\x18" + std::string(ScreenRenderer::Leave()) + ";release;";
+  const std::string held_and_released = "hold:\x18" + std::string(ScreenRenderer::Leave()) +
+                                        ";release;";
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     terminal.events.clear();
@@ -410,9 +414,8 @@ TEST(StatusScreenLogTest, LogRoutingShowsMessagesInTheLogWindow) {
   Console console(platform, true);
   Log log(platform, console);
   TextStatusScreen screen(platform, true, nullptr);
-  log.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
-    screen.LogWindowLine(text, attr);
-  });
+  log.SetLogWindow(
+      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
   LogSwitchTable switches{};
   switches[kModKorvex][8 + kLevelMajor] = 1;
   switches[kModKorvex][8 + kLevelWarning] = 1;

@@ -1,8 +1,8 @@
 #include "base/text_file.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "support/fake_platform.h"
 
@@ -63,8 +63,7 @@ TEST(TextReader, TextModeLines) {
   };
   for (const Case& c : cases) {
     for (size_t step : {size_t{1}, size_t{2}, size_t{65536}}) {
-      EXPECT_EQ(ReadAllLines(std::make_unique<TrickleFile>(c.content, step), c.max_chars),
-                c.lines)
+      EXPECT_EQ(ReadAllLines(std::make_unique<TrickleFile>(c.content, step), c.max_chars), c.lines)
           << c.name << ", reads of " << step;
     }
   }

@@ -42,28 +42,36 @@ INSTANTIATE_TEST_SUITE_P(
         IdentCase{"TwoBytes", "IDENT 0,60EA", "", 0, {0x60, 0xEA}},
         IdentCase{"LowerCaseHex", "  IDENT   2,2d6c68", "", 2, {0x2D, 0x6C, 0x68}},
         IdentCase{"OddLastDigit", "IDENT 0,1F8B0", "", 0, {0x1F, 0x8B, 0x00}},
-        IdentCase{"BlankInside", "IDENT 7,12 34",
+        IdentCase{"BlankInside",
+                  "IDENT 7,12 34",
                   "[ERROR] line 2: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes "
                   "(no hex at 10)\n",
-                  7, {0x12, 0x03, 0x40}},
-        IdentCase{"NotHex", "IDENT 1,GZ",
+                  7,
+                  {0x12, 0x03, 0x40}},
+        IdentCase{"NotHex",
+                  "IDENT 1,GZ",
                   "[ERROR] line 2: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes "
                   "(no hex at 8)\n"
                   "[ERROR] line 2: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes "
                   "(no hex at 9)\n",
-                  1, {0x00}},
-        IdentCase{"NoComma", "IDENT 20",
+                  1,
+                  {0x00}},
+        IdentCase{"NoComma",
+                  "IDENT 20",
                   "[ERROR] line 2: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes "
                   "(ALL CAPS!)\n",
-                  0, {}},
+                  0,
+                  {}},
         IdentCase{"NegativeOffset", "IDENT -3,FF", "", -3, {0xFF}},
         IdentCase{"OffsetNoDigits", "IDENT x,FF", "", 0, {0xFF}},
         IdentCase{"NothingAfterComma", "IDENT 5,", "", 5, {}},
         IdentCase{"SecondLineReplaces", "IDENT 0,60EA\nIDENT 4,1A", "", 4, {0x1A}},
-        IdentCase{"NoCommaKeepsEarlier", "IDENT 0,60EA\nIDENT 4",
+        IdentCase{"NoCommaKeepsEarlier",
+                  "IDENT 0,60EA\nIDENT 4",
                   "[ERROR] line 3: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes "
                   "(ALL CAPS!)\n",
-                  0, {0x60, 0xEA}}),
+                  0,
+                  {0x60, 0xEA}}),
     [](const ::testing::TestParamInfo<IdentCase>& info) { return info.param.name; });
 
 TEST(ArcBlockTest, LongSignatureIsKeptWhole) {
@@ -112,16 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_EQ(d.no_desc_first, "No description, $(DATE)");
                   ASSERT_TRUE(d.extract.has_value());
                   EXPECT_EQ(d.extract->text, "unrar e $(ARC) $(DIZ)");
-                  EXPECT_EQ(d.extract->nodes, (std::vector<MacroNode>{
-                                                  {0, 8, kMacroArc}, {14, 1, kMacroDiz}}));
+                  EXPECT_EQ(d.extract->nodes,
+                            (std::vector<MacroNode>{{0, 8, kMacroArc}, {14, 1, kMacroDiz}}));
                   ASSERT_TRUE(d.add.has_value());
                   EXPECT_EQ(d.add->text, "rar a $(ARC) $(DIZ)");
                   EXPECT_EQ(d.name, "");
                   EXPECT_TRUE(d.ident_bytes.empty());
                 }},
-        ArcCase{"SecondCommandReplaces",
-                "ARC.RAR\nEXTRACT \"one\"\nEXTRACT \"two\"\nEND ARC\n", true, "",
-                [](const Config& c) { EXPECT_EQ(c.rar_def.extract->text, "two"); }},
+        ArcCase{"SecondCommandReplaces", "ARC.RAR\nEXTRACT \"one\"\nEXTRACT \"two\"\nEND ARC\n",
+                true, "", [](const Config& c) { EXPECT_EQ(c.rar_def.extract->text, "two"); }},
         ArcCase{"LaterBlockRestartsNoDesc",
                 "ARC.ZIP\nNO_DESC \"a\"\nNO_DESC \"b\"\nADD \"zip $(ARC)\"\nEND ARC\n"
                 "ARC.ZIP\nNO_DESC \"c\"\nEND ARC\n",
@@ -160,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "[ERROR] No handler for token 3 (D_U_M_M_Y), line 2\n", nullptr},
         ArcCase{"ExternalSentinel", "ARC.EXTERNAL LHA\nD_U_M_M_Y\nEND ARC\n", false,
                 "[ERROR] No handler for token 4 (D_U_M_M_Y), line 2\n", nullptr},
-        ArcCase{"EndOfFileEndsTheBlock", "ARC.EXTERNAL LHA\nEXTRACT \"lha e $(ARC)\"\n", true,
-                "",
+        ArcCase{"EndOfFileEndsTheBlock", "ARC.EXTERNAL LHA\nEXTRACT \"lha e $(ARC)\"\n", true, "",
                 [](const Config& c) {
                   ASSERT_EQ(c.external_defs.size(), 1u);
                   EXPECT_EQ(c.external_defs[0].extract->text, "lha e $(ARC)");

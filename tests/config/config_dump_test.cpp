@@ -89,10 +89,10 @@ TEST(ConfigDumpTest, EverySectionInOrderByteForByte) {
       Heading(";                                    LOGFILE\n") +
       "LOG.LOGFILE       \"korvex.log\"\n\n"
       "LOG.MODULE.KORVEX    + -   - -   - -    - -   - -   - -\n"
-      "LOG.MODULE.READMAX    " + off + "LOG.MODULE.READTPL    " + off +
-      "LOG.MODULE.READBBS    " + off + "LOG.MODULE.READFILE   " + off +
-      "LOG.MODULE.READDIZ    " + off + "LOG.MODULE.READRAR    " + off +
-      "LOG.MODULE.READZIP    " + off +
+      "LOG.MODULE.READMAX    " +
+      off + "LOG.MODULE.READTPL    " + off + "LOG.MODULE.READBBS    " + off +
+      "LOG.MODULE.READFILE   " + off + "LOG.MODULE.READDIZ    " + off + "LOG.MODULE.READRAR    " +
+      off + "LOG.MODULE.READZIP    " + off +
       "LOG.MODULE.WRITELST   - -   - -   - -    - -   - -   - +\n"
       "LOG.DUMBDRIVE     No\n\n" +
       Heading(";                                   ARCHIVES\n") +
@@ -178,8 +178,8 @@ TEST(ConfigDumpTest, EmptyConfigurationKeepsEveryHeadingAndAZeroCounterCharacter
                       "\n\nTPL.FILE_ID_DIZ   \"\"\n\n"),
             std::string::npos);
   EXPECT_EQ(dump.find("LST.FILEBASE"), std::string::npos);
-  EXPECT_TRUE(dump.ends_with(std::string(26, ' ') + "\xBA\n" + ";\xC8" +
-                             std::string(74, '\xCD') + "\xBC\n\n\n\n\n;;;<EOF>\n"));
+  EXPECT_TRUE(dump.ends_with(std::string(26, ' ') + "\xBA\n" + ";\xC8" + std::string(74, '\xCD') +
+                             "\xBC\n\n\n\n\n;;;<EOF>\n"));
 }
 
 }  // namespace

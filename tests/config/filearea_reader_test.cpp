@@ -79,11 +79,12 @@ class FileAreaReaderTest : public ::testing::Test {
 using Lines = std::vector<std::string>;
 
 TEST_F(FileAreaReaderTest, AreaFieldsAndTheirLogLines) {
-  ASSERT_TRUE(Load("FileArea DOS\n"
-                   "  Desc  DOS  utilities\n"
-                   "  Download C:\\FILES\\DOS\n"
-                   "  ACS Normal extra\n"
-                   "End FileArea\n"));
+  ASSERT_TRUE(
+      Load("FileArea DOS\n"
+           "  Desc  DOS  utilities\n"
+           "  Download C:\\FILES\\DOS\n"
+           "  ACS Normal extra\n"
+           "End FileArea\n"));
   ASSERT_EQ(areas_.table().size(), 1u);
   const FileArea& a = Area(0);
   EXPECT_EQ(a.name, "DOS");
@@ -109,31 +110,33 @@ TEST_F(FileAreaReaderTest, AreaFieldsAndTheirLogLines) {
 }
 
 TEST_F(FileAreaReaderTest, TallyCountsEveryValueLineButNoDivisionText) {
-  ASSERT_TRUE(Load("FileDivisionBegin D Sysop . Division text\n"
-                   "FileArea A\n"
-                   "  Desc x\n"
-                   "  Description yy\n"
-                   "  FileInfo zzz\n"
-                   "  FileAccess Sysop\n"
-                   "  FileList L.BBS\n"
-                   "  Upload not/counted\n"
-                   "  Download d\n"
-                   "End\n"
-                   "FileDivisionEnd\n"));
+  ASSERT_TRUE(
+      Load("FileDivisionBegin D Sysop . Division text\n"
+           "FileArea A\n"
+           "  Desc x\n"
+           "  Description yy\n"
+           "  FileInfo zzz\n"
+           "  FileAccess Sysop\n"
+           "  FileList L.BBS\n"
+           "  Upload not/counted\n"
+           "  Download d\n"
+           "End\n"
+           "FileDivisionEnd\n"));
   EXPECT_EQ(Area(0).description, "zzz");
   EXPECT_EQ(Area(0).list_path, "L.BBS");
   EXPECT_EQ(tally_.get(), 2u * 84 + 3 + 3 + 4 + 5 + 7 + 7 + 3);
 }
 
 TEST_F(FileAreaReaderTest, DivisionsGiveFullTagsInDefinitionOrder) {
-  ASSERT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd FileArea\n"
-                   "FileDivisionBegin D Normal . The D division\n"
-                   "FileArea B\n Desc b\n Download b\nEnd FileArea\n"
-                   "FileDivisionBegin E Normal . Inner\n"
-                   "FileArea C\n Desc c\n Download c\nEnd FileArea\n"
-                   "FileDivisionEnd\n"
-                   "FileDivisionEnd\n"
-                   "FileArea F\n Desc f\n Download f\nEnd FileArea\n"));
+  ASSERT_TRUE(
+      Load("FileArea A\n Desc a\n Download a\nEnd FileArea\n"
+           "FileDivisionBegin D Normal . The D division\n"
+           "FileArea B\n Desc b\n Download b\nEnd FileArea\n"
+           "FileDivisionBegin E Normal . Inner\n"
+           "FileArea C\n Desc c\n Download c\nEnd FileArea\n"
+           "FileDivisionEnd\n"
+           "FileDivisionEnd\n"
+           "FileArea F\n Desc f\n Download f\nEnd FileArea\n"));
   EXPECT_EQ(Tags(), (Lines{"A", "D.B", "D.E.C", "F"}));
   EXPECT_EQ(Messages(), Lines{});
   // The tree: A, D, F at the top; D holds B and E; E holds C.
@@ -167,13 +170,13 @@ TEST_F(FileAreaReaderTest, DivisionWithMissingItems) {
     const char* access;
     const char* description;
   } rows[] = {
-      {"name only", "FileDivisionBegin D", "1 No privilege definined for filedivision, line 1",
-       "", ""},
+      {"name only", "FileDivisionBegin D", "1 No privilege definined for filedivision, line 1", "",
+       ""},
       {"no name", "FileDivisionBegin", "1 No name for filedivision, line 1", "", ""},
-      {"no display file", "FileDivisionBegin D Sysop",
-       "1 No display file for filedivision, line 1", "Sysop", ""},
-      {"no description", "FileDivisionBegin D Sysop .",
-       "1 No description for filedivision, line 1", "Sysop", ""},
+      {"no display file", "FileDivisionBegin D Sysop", "1 No display file for filedivision, line 1",
+       "Sysop", ""},
+      {"no description", "FileDivisionBegin D Sysop .", "1 No description for filedivision, line 1",
+       "Sysop", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -197,21 +200,50 @@ TEST_F(FileAreaReaderTest, Paths) {
     const char* want_download;
     const char* want_list;
   } rows[] = {
-      {"backslash added", {}, "C:\\FILES\\DOS", "", "C:\\FILES\\DOS\\", "C:\\FILES\\DOS\\FILES.BBS"},
+      {"backslash added",
+       {},
+       "C:\\FILES\\DOS",
+       "",
+       "C:\\FILES\\DOS\\",
+       "C:\\FILES\\DOS\\FILES.BBS"},
       {"slash path keeps slashes", {}, "files/util", "", "files/util/", "files/util/FILES.BBS"},
       {"separator not doubled", {}, "files/util/", "", "files/util/", "files/util/FILES.BBS"},
-      {"drive letter pair, case ignored", {{"C:", "E:"}}, "c:\\files\\", "", "E:\\files\\",
+      {"drive letter pair, case ignored",
+       {{"C:", "E:"}},
+       "c:\\files\\",
+       "",
+       "E:\\files\\",
        "E:\\files\\FILES.BBS"},
-      {"shorter replacement overwrites", {{"C:\\BBS", "E:"}}, "C:\\BBS\\FILES", "",
-       "E:\\BBS\\FILES\\", "E:\\BBS\\FILES\\FILES.BBS"},
-      {"longer replacement replaces the prefix", {{"C:\\MAX\\FILES\\", "/srv/max/files/"}},
-       "C:\\MAX\\FILES\\UTIL", "", "/srv/max/files/UTIL/", "/srv/max/files/UTIL/FILES.BBS"},
-      {"first matching pair wins", {{"D:", "X:"}, {"C:", "Y:"}, {"C:", "Z:"}}, "C:\\F", "",
-       "Y:\\F\\", "Y:\\F\\FILES.BBS"},
-      {"path shorter than the pair", {{"C:\\LONGER", "E:"}}, "C:\\L", "", "C:\\L\\",
+      {"shorter replacement overwrites",
+       {{"C:\\BBS", "E:"}},
+       "C:\\BBS\\FILES",
+       "",
+       "E:\\BBS\\FILES\\",
+       "E:\\BBS\\FILES\\FILES.BBS"},
+      {"longer replacement replaces the prefix",
+       {{"C:\\MAX\\FILES\\", "/srv/max/files/"}},
+       "C:\\MAX\\FILES\\UTIL",
+       "",
+       "/srv/max/files/UTIL/",
+       "/srv/max/files/UTIL/FILES.BBS"},
+      {"first matching pair wins",
+       {{"D:", "X:"}, {"C:", "Y:"}, {"C:", "Z:"}},
+       "C:\\F",
+       "",
+       "Y:\\F\\",
+       "Y:\\F\\FILES.BBS"},
+      {"path shorter than the pair",
+       {{"C:\\LONGER", "E:"}},
+       "C:\\L",
+       "",
+       "C:\\L\\",
        "C:\\L\\FILES.BBS"},
-      {"FileList translated, no separator added", {{"C:", "E:"}}, "C:\\F", "C:\\LISTS\\F.BBS",
-       "E:\\F\\", "E:\\LISTS\\F.BBS"},
+      {"FileList translated, no separator added",
+       {{"C:", "E:"}},
+       "C:\\F",
+       "C:\\LISTS\\F.BBS",
+       "E:\\F\\",
+       "E:\\LISTS\\F.BBS"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -238,7 +270,8 @@ TEST_F(FileAreaReaderTest, TypeLines) {
       {"every word",
        " Type DateAuto DateList DateManual FreeBytes FreeSize FreeTime Hidden NoNew Slow "
        "Staged\n",
-       0x03F7, {}},
+       0x03F7,
+       {}},
       {"unknown word", " Type Slow Bogus\n", 0x0100, {"1 Unrecognized token Bogus in line 4"}},
   };
   for (const Row& row : rows) {
@@ -252,20 +285,21 @@ TEST_F(FileAreaReaderTest, TypeLines) {
 }
 
 TEST_F(FileAreaReaderTest, KorvexMarksAndCommentsInAnArea) {
-  ASSERT_TRUE(Load("%Korvex WriteBBS\n"  // outside an area: ignored
-                   "FileArea A\n"
-                   " ; a comment\n"
-                   " # another\n"
-                   " % and one more\n"
-                   " %korvex SortFiles KillOffline\n"
-                   " Desc a\n"
-                   " Download a\n"
-                   "End\n"
-                   "FileArea B\n"
-                   " %KORVEX WriteBBS Sortfiles Nonsense\n"
-                   " Desc b\n"
-                   " Download b\n"
-                   "End\n"));
+  ASSERT_TRUE(
+      Load("%Korvex WriteBBS\n"  // outside an area: ignored
+           "FileArea A\n"
+           " ; a comment\n"
+           " # another\n"
+           " % and one more\n"
+           " %korvex SortFiles KillOffline\n"
+           " Desc a\n"
+           " Download a\n"
+           "End\n"
+           "FileArea B\n"
+           " %KORVEX WriteBBS Sortfiles Nonsense\n"
+           " Desc b\n"
+           " Download b\n"
+           "End\n"));
   EXPECT_EQ(Area(0).maint_flags, kMaintSortFiles | kMaintKillOffline);
   EXPECT_EQ(Area(0).maint_flags, 0x0003);
   EXPECT_EQ(Area(1).maint_flags, kMaintWriteBbs | kMaintSortFiles);
@@ -273,20 +307,22 @@ TEST_F(FileAreaReaderTest, KorvexMarksAndCommentsInAnArea) {
 }
 
 TEST_F(FileAreaReaderTest, EndLines) {
-  ASSERT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd Area\n"
-                   "FileArea B\n Desc b\n Download b\nend filearea\n"
-                   "FileArea C\n Desc c\n Download c\nEnd\n"
-                   "FileArea D\n Desc d\n Download d\nEnd Division\n"
-                   "FileArea E\n Desc e\n Download e\n"));  // the end of the file
+  ASSERT_TRUE(
+      Load("FileArea A\n Desc a\n Download a\nEnd Area\n"
+           "FileArea B\n Desc b\n Download b\nend filearea\n"
+           "FileArea C\n Desc c\n Download c\nEnd\n"
+           "FileArea D\n Desc d\n Download d\nEnd Division\n"
+           "FileArea E\n Desc e\n Download e\n"));  // the end of the file
   EXPECT_EQ(Tags(), (Lines{"A", "B", "C", "D", "E"}));
   EXPECT_EQ(Messages(), Lines{"1 No 'End Filearea' expected, line 16"});
 }
 
 TEST_F(FileAreaReaderTest, MissingNameDescriptionAndDownload) {
-  ASSERT_TRUE(Load("FileArea NODESC\n Download a\nEnd\n"
-                   "FileArea\n Desc no name\n Download b\nEnd\n"
-                   "Area NODL\n Desc x\n FileList x.bbs\nEnd\n"
-                   "FileArea EMPTYDL\n Desc y\n Download\nEnd\n"));
+  ASSERT_TRUE(
+      Load("FileArea NODESC\n Download a\nEnd\n"
+           "FileArea\n Desc no name\n Download b\nEnd\n"
+           "Area NODL\n Desc x\n FileList x.bbs\nEnd\n"
+           "FileArea EMPTYDL\n Desc y\n Download\nEnd\n"));
   EXPECT_EQ(Messages(), (Lines{
                             "1 filearea has no description",
                             "1 No name for filearea, line 4",
@@ -307,17 +343,18 @@ TEST_F(FileAreaReaderTest, MissingNameDescriptionAndDownload) {
 }
 
 TEST_F(FileAreaReaderTest, UnknownWordsAndSentinels) {
-  ASSERT_TRUE(Load("; comment\n"
-                   "# comment\n"
-                   "Bogus top\n"
-                   "DUMMY1\n"
-                   "FileArea A\n"
-                   " Barricade m f\n MenuName a b\n Override x y z\n Upload u\n"
-                   " FileBarricade m f\n FileMenuName a b\n FileOverride x y z\n"
-                   " Wrong word\n"
-                   " dummy2\n"
-                   " Desc a\n Download a\n"
-                   "End\n"));
+  ASSERT_TRUE(
+      Load("; comment\n"
+           "# comment\n"
+           "Bogus top\n"
+           "DUMMY1\n"
+           "FileArea A\n"
+           " Barricade m f\n MenuName a b\n Override x y z\n Upload u\n"
+           " FileBarricade m f\n FileMenuName a b\n FileOverride x y z\n"
+           " Wrong word\n"
+           " dummy2\n"
+           " Desc a\n Download a\n"
+           "End\n"));
   EXPECT_EQ(Messages(), (Lines{
                             "1 Unrecognized token Bogus at line 3",
                             "1 No handler for token \"DUMMY1\"",
@@ -332,11 +369,12 @@ TEST_F(FileAreaReaderTest, IncludeCountsItsOwnLines) {
                     "FileArea B\n Desc b\n Download b\n Oops\nEnd\n"
                     "FileDivisionEnd\n"  // ends the included file only
                     "FileArea LOST\n Desc l\n Download l\nEnd\n");
-  ASSERT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd\n"
-                   "Include   inc.ctl\n"
-                   "Include nothere.ctl\n"
-                   "Bogus\n"
-                   "FileArea C\n Desc c\n Download c\nEnd\n"));
+  ASSERT_TRUE(
+      Load("FileArea A\n Desc a\n Download a\nEnd\n"
+           "Include   inc.ctl\n"
+           "Include nothere.ctl\n"
+           "Bogus\n"
+           "FileArea C\n Desc c\n Download c\nEnd\n"));
   EXPECT_EQ(Tags(), (Lines{"A", "B", "C"}));
   Lines want = {
       "4 include: inc.ctl, (line 5)",
@@ -356,11 +394,12 @@ TEST_F(FileAreaReaderTest, IncludeCountsItsOwnLines) {
 
 TEST_F(FileAreaReaderTest, IncludeContinuesTheDivisionItIsIn) {
   platform_.AddFile("inc.ctl", "FileArea B\n Desc b\n Download b\nEnd\n");
-  ASSERT_TRUE(Load("FileDivisionBegin D Normal . d\n"
-                   "Include inc.ctl\n"
-                   "FileArea C\n Desc c\n Download c\nEnd\n"
-                   "FileDivisionEnd\n"
-                   "FileArea E\n Desc e\n Download e\nEnd\n"));
+  ASSERT_TRUE(
+      Load("FileDivisionBegin D Normal . d\n"
+           "Include inc.ctl\n"
+           "FileArea C\n Desc c\n Download c\nEnd\n"
+           "FileDivisionEnd\n"
+           "FileArea E\n Desc e\n Download e\nEnd\n"));
   EXPECT_EQ(Tags(), (Lines{"D.B", "D.C", "E"}));
 }
 
@@ -373,22 +412,42 @@ TEST_F(FileAreaReaderTest, IncludeOfAFileBeingReadIsRefused) {
     Lines tags;
     Lines messages;
   } rows[] = {
-      {"itself", "Include filearea.ctl", {}, {}, {"A", "Z"},
+      {"itself",
+       "Include filearea.ctl",
+       {},
+       {},
+       {"A", "Z"},
        {"1 include filearea.ctl refused: that file is already being read (line 5)"}},
-      {"itself in other case", "Include FILEAREA.CTL", {}, {}, {"A", "Z"},
+      {"itself in other case",
+       "Include FILEAREA.CTL",
+       {},
+       {},
+       {"A", "Z"},
        {"1 include FILEAREA.CTL refused: that file is already being read (line 5)"}},
-      {"itself by drive, backslashes and absolute path", "Include C:\\BOARD\\FileArea.Ctl",
-       {}, {{"C:\\BOARD\\FileArea.Ctl", "filearea.ctl"}}, {"A", "Z"},
+      {"itself by drive, backslashes and absolute path",
+       "Include C:\\BOARD\\FileArea.Ctl",
+       {},
+       {{"C:\\BOARD\\FileArea.Ctl", "filearea.ctl"}},
+       {"A", "Z"},
        {"1 include C:\\BOARD\\FileArea.Ctl refused: that file is already being read (line 5)"}},
-      {"itself through . and ..", "Include ./sub/../filearea.ctl", {},
-       {{"./sub/../filearea.ctl", "filearea.ctl"}}, {"A", "Z"},
+      {"itself through . and ..",
+       "Include ./sub/../filearea.ctl",
+       {},
+       {{"./sub/../filearea.ctl", "filearea.ctl"}},
+       {"A", "Z"},
        {"1 include ./sub/../filearea.ctl refused: that file is already being read (line 5)"}},
-      {"through another file", "Include b.ctl",
-       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\nInclude filearea.ctl\n"}}, {},
+      {"through another file",
+       "Include b.ctl",
+       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\nInclude filearea.ctl\n"}},
+       {},
        {"A", "B", "Z"},
        {"1 include filearea.ctl refused: that file is already being read (line 5)"}},
-      {"a file included twice in a row is read twice", "Include b.ctl\nInclude b.ctl",
-       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\n"}}, {}, {"A", "B", "B", "Z"}, {}},
+      {"a file included twice in a row is read twice",
+       "Include b.ctl\nInclude b.ctl",
+       {{"b.ctl", "FileArea B\n Desc b\n Download b\nEnd\n"}},
+       {},
+       {"A", "B", "B", "Z"},
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -436,7 +495,8 @@ TEST_F(FileAreaReaderTest, DivisionsNestedTooDeepAreSkipped) {
   for (int i = kMaxDivisionDepth; i < depth; ++i) {
     want.push_back("1 FileDivisionBegin D" + std::to_string(i) +
                    " skipped: divisions nested deeper than 64, its areas stay in the level "
-                   "around it (line " + std::to_string(i + 1) + ")");
+                   "around it (line " +
+                   std::to_string(i + 1) + ")");
   }
   EXPECT_EQ(Messages(), want);
 }
@@ -448,8 +508,7 @@ TEST_F(FileAreaReaderTest, ThousandsOfNestedDivisionsDoNotExhaustTheStack) {
   ctl += "FileArea X\n Desc x\n Download x\nEnd\n";
   ASSERT_TRUE(Load(ctl));
   ASSERT_EQ(areas_.table().size(), 1u);
-  EXPECT_EQ(std::count(Area(0).full_tag.begin(), Area(0).full_tag.end(), '.'),
-            kMaxDivisionDepth);
+  EXPECT_EQ(std::count(Area(0).full_tag.begin(), Area(0).full_tag.end(), '.'), kMaxDivisionDepth);
   EXPECT_EQ(Messages().size(), static_cast<size_t>(depth - kMaxDivisionDepth));
 }
 
@@ -474,8 +533,9 @@ TEST_F(FileAreaReaderTest, StrayDivisionEndAfterAreaWithoutDownloadFailsTheLoad)
   // says so.
   areas_ = AreaSet();
   platform_.AddFile("test.log", "");
-  EXPECT_TRUE(Load("FileArea A\n Desc a\n Download a\nEnd\nFileDivisionEnd\n"
-                   "FileArea B\n Desc b\n Download b\nEnd\n"));
+  EXPECT_TRUE(
+      Load("FileArea A\n Desc a\n Download a\nEnd\nFileDivisionEnd\n"
+           "FileArea B\n Desc b\n Download b\nEnd\n"));
   EXPECT_EQ(Tags(), Lines{"A"});
   EXPECT_EQ(Messages(), Lines{"1 FileDivisionEnd without FileDivisionBegin at line 5 of "
                               "filearea.ctl: the rest of that file is not read"});
@@ -540,8 +600,8 @@ TEST_F(FileAreaReaderTest, ExampleBoardLoadsCleanly) {
   ASSERT_TRUE(Load(*text));
   EXPECT_EQ(Messages(kLevelWarning), Lines{});
   EXPECT_EQ(Tags(), (Lines{"Tools.Util", "Tools.Arc", "Tools.Comms", "Tools.Bbs", "Tools.Prog",
-                            "Tools.Virus", "Fun.Games", "Fun.Demos", "Fun.Music", "Fun.Gfx",
-                            "Fun.Doors", "Docs"}));
+                           "Tools.Virus", "Fun.Games", "Fun.Demos", "Fun.Music", "Fun.Gfx",
+                           "Fun.Doors", "Docs"}));
   EXPECT_EQ(Area(0).download_path, "files/util/");
   EXPECT_EQ(Area(0).list_path, "files/util/FILES.BBS");
   EXPECT_EQ(Area(4).download_path, "files/prog/");

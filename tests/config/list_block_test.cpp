@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(d.no_closing_banner);
                  }},
         ListCase{"FileAgeRulesInOrder",
-                 "FILEAGE 14\nFILEAGE 7 \"UTIL.*\"\nFILEAGE many\nFILEAGE 3 UTIL\nEND LIST\n",
-                 true, "",
+                 "FILEAGE 14\nFILEAGE 7 \"UTIL.*\"\nFILEAGE many\nFILEAGE 3 UTIL\nEND LIST\n", true,
+                 "",
                  [](const ListDef& d) {
                    EXPECT_EQ(Ages(d), (Rules{{"*", 14}, {"UTIL.*", 7}, {"*", 0}, {"*", 3}}));
                  }},
@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"M", 0x01}}));
                  }},
         ListCase{"IncludeExcludeInOrder",
-                 "INCLUDE \"*\"\nEXCLUDE \"PRIVATE\"\ninclude \"PRIVATE.UP\"\nEND LIST\n", true,
-                 "",
+                 "INCLUDE \"*\"\nEXCLUDE \"PRIVATE\"\ninclude \"PRIVATE.UP\"\nEND LIST\n", true, "",
                  [](const ListDef& d) {
                    ASSERT_EQ(d.area_masks.size(), 3u);
                    EXPECT_EQ(d.area_masks[0].mask, "*");

@@ -244,8 +244,9 @@ TEST(LoadConfigTest, ModuleSwitchesOnlyFirstCharacterCounts) {
 }
 
 TEST(LoadConfigTest, ModuleSwitchesTenWordsReportTheLastPair) {
-  CtlLoad l = LoadCtl("LOG.MODULE.WRITELST + + + + + + + + + + + +\n"
-                      "LOG.MODULE.WRITELST - - - - - - - - - -\n");
+  CtlLoad l = LoadCtl(
+      "LOG.MODULE.WRITELST + + + + + + + + + + + +\n"
+      "LOG.MODULE.WRITELST - - - - - - - - - -\n");
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.printed,
             "[ERROR] 11 (LOG.MODULE.WRITELST), line 2, EVENT 5 : '+' or '-' only, please\n"
@@ -391,8 +392,9 @@ TEST(LoadConfigTest, LongValuesAreKeptWhole) {
 }
 
 TEST(LoadConfigTest, ResetForgetsAnEarlierLoad) {
-  CtlLoad l = LoadCtl("BBS.SHORTDESC 40\nLOG.MODULE.KORVEX + + + + + + + + + + + +\n"
-                      "LST.FILEBASE \"f.dat\"\nBBS.WRAP \"*\"\nEND WRAP\n");
+  CtlLoad l = LoadCtl(
+      "BBS.SHORTDESC 40\nLOG.MODULE.KORVEX + + + + + + + + + + + +\n"
+      "LST.FILEBASE \"f.dat\"\nBBS.WRAP \"*\"\nEND WRAP\n");
   ASSERT_TRUE(l.ok);
   l.config.current_wrap = &l.config.wrap_defs[0];
   l.config.current_list = 1;

@@ -62,18 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         WrapCase{"ReplaceWithoutText", "REPLACE_STR\nEND WRAP\n", true,
                  "[ERROR] No definition for REPLACE_STR in line 2\n",
-                 [](const WrapDef& d) { EXPECT_EQ(d.replace, (Pairs{{"", ""}})); }},
+                 [](const WrapDef& d) {
+                   EXPECT_EQ(d.replace, (Pairs{{"", ""}}));
+                 }},
         WrapCase{"WrapLen", "WRAP_LEN 45\nEND WRAP\n", true, "",
                  [](const WrapDef& d) { EXPECT_EQ(d.wrap_len, 45); }},
         WrapCase{"WrapLenLow16Bits", "WRAP_LEN 65581\nEND WRAP\n", true, "",
                  [](const WrapDef& d) { EXPECT_EQ(d.wrap_len, 45); }},
         WrapCase{"NoWrapLen", "END WRAP\n", true, "",
                  [](const WrapDef& d) { EXPECT_EQ(d.wrap_len, 0); }},
-        WrapCase{"EndAlone", "WRAP_LEN 45\nEND\n", false,
-                 "[ERROR] END WRAP expected in line 3 d\n",
+        WrapCase{"EndAlone", "WRAP_LEN 45\nEND\n", false, "[ERROR] END WRAP expected in line 3 d\n",
                  [](const WrapDef& d) { EXPECT_EQ(d.wrap_len, 45); }},
-        WrapCase{"EndOtherBlock", "END AUTOUUE\n", false,
-                 "[ERROR] END WRAP expected in line 2 d\n", nullptr},
+        WrapCase{"EndOtherBlock", "END AUTOUUE\n", false, "[ERROR] END WRAP expected in line 2 d\n",
+                 nullptr},
         WrapCase{"Sentinel", "D_U_M_M_Y\nEND WRAP\n", false,
                  "[ERROR] No handler for token 6 (D_U_M_M_Y), line 2\n", nullptr},
         WrapCase{"UnknownWord", "   WRAPLEN 45\nend wrap\n", false,
@@ -140,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AutoUueCase{"Flags", "ADD_DIZ Yes\nADD_HDR yes\nDEL_HDR YES\nEND AUTOUUE\n", true, "",
                     [](const AutoUueDef& d) { EXPECT_EQ(d.hdr_flags, 0x07); }},
-        AutoUueCase{"NoSetsNothing", "ADD_DIZ No\nADD_HDR no\nDEL_HDR NO\nEND AUTOUUE\n", true,
-                    "", [](const AutoUueDef& d) { EXPECT_EQ(d.hdr_flags, 0); }},
+        AutoUueCase{"NoSetsNothing", "ADD_DIZ No\nADD_HDR no\nDEL_HDR NO\nEND AUTOUUE\n", true, "",
+                    [](const AutoUueDef& d) { EXPECT_EQ(d.hdr_flags, 0); }},
         AutoUueCase{"DelHdrAdd", "DEL_HDR Add\nEND AUTOUUE\n", true, "",
                     [](const AutoUueDef& d) {
                       EXPECT_EQ(d.hdr_flags, kHdrDelHdr | kHdrDelAdd);
@@ -154,16 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "[ERROR] 1 (ADD_DIZ), line 2 : definition wrong\n", nullptr},
         AutoUueCase{"AddHdrMissingWord", "ADD_HDR\nEND AUTOUUE\n", false,
                     "[ERROR] 2 (ADD_HDR), line 2 : definition wrong\n", nullptr},
-        AutoUueCase{"DescLines",
-                    "DESC \"From $(FROM)\"\nDESC \"$(SUBJ) $(BAD)\"\nEND AUTOUUE\n", true,
-                    ":error, wrong $(BAD) macro in line 3,col 7\n",
-                    [](const AutoUueDef& d) {
-                      ASSERT_EQ(d.desc_lines.size(), 2u);
-                      EXPECT_EQ(d.desc_lines[0].text, "From $(FROM)");
-                      EXPECT_EQ(d.desc_lines[0].nodes,
-                                (std::vector<MacroNode>{{0, 5, kMacroFrom}}));
-                      EXPECT_EQ(d.desc_lines[1].text, "$(SUBJ) $(BAD)");
-                    }},
+        AutoUueCase{
+            "DescLines", "DESC \"From $(FROM)\"\nDESC \"$(SUBJ) $(BAD)\"\nEND AUTOUUE\n", true,
+            ":error, wrong $(BAD) macro in line 3,col 7\n",
+            [](const AutoUueDef& d) {
+              ASSERT_EQ(d.desc_lines.size(), 2u);
+              EXPECT_EQ(d.desc_lines[0].text, "From $(FROM)");
+              EXPECT_EQ(d.desc_lines[0].nodes, (std::vector<MacroNode>{{0, 5, kMacroFrom}}));
+              EXPECT_EQ(d.desc_lines[1].text, "$(SUBJ) $(BAD)");
+            }},
         AutoUueCase{"EndAlone", "END\n", false, "[ERROR] END AUTOUUE expected in line 2 d\n",
                     nullptr},
         AutoUueCase{"Sentinel", "D_U_M_M_Y\nEND AUTOUUE\n", false,

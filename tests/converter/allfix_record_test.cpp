@@ -19,9 +19,9 @@ AllfixArea Decode(const std::string& bytes) {
 
 struct PascalCase {
   const char* name;
-  size_t offset;       // of the length byte
-  uint8_t length;      // put into the length byte
-  std::string text;    // put after it
+  size_t offset;     // of the length byte
+  uint8_t length;    // put into the length byte
+  std::string text;  // put after it
   std::string expect;
 };
 
@@ -35,8 +35,9 @@ TEST_P(PascalTextTest, EndsAtZeroLengthOrField) {
   bytes[c.offset] = static_cast<char>(c.length);
   bytes.replace(c.offset + 1, c.text.size(), c.text);
   AllfixArea area = Decode(bytes);
-  const std::string& got = c.offset == 0 ? area.tag : c.offset == 54 ? area.description
-                                                                     : area.download;
+  const std::string& got = c.offset == 0    ? area.tag
+                           : c.offset == 54 ? area.description
+                                            : area.download;
   EXPECT_EQ(got, c.expect);
 }
 
@@ -52,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         PascalCase{"DescFullField", 54, 55, std::string(55, 'd'), std::string(55, 'd')},
         PascalCase{"DescLengthPastField", 54, 200, std::string(55, 'd'), std::string(55, 'd')},
         PascalCase{"DownloadFullField", 116, 60, std::string(60, 'p'), std::string(60, 'p')},
-        PascalCase{"DownloadLengthPastField", 116, 61, std::string(60, 'p'),
-                   std::string(60, 'p')},
+        PascalCase{"DownloadLengthPastField", 116, 61, std::string(60, 'p'), std::string(60, 'p')},
         PascalCase{"DownloadShort", 116, 9, "C:\\FILES\\", "C:\\FILES\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CtlErrorCase{"AllErrorsReported", "FOO\nBAR\n",
                      ":error, wrong token \"FOO\" in line 1, col 0\n"
                      ":error, wrong token \"BAR\" in line 2, col 0\n"},
-        CtlErrorCase{"UnknownCodeMacro",
-                     "CTL.STRING\n\"Area $(TAG) $(NAME) x\"\nEND\n",
+        CtlErrorCase{"UnknownCodeMacro", "CTL.STRING\n\"Area $(TAG) $(NAME) x\"\nEND\n",
                      ":error, wrong $(NAME) codemacro in line 2,col 11\n"
                      ":error, CTL.STRING definition illegal\n"},
         // The converter's names have no length limit of their own.
@@ -113,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ":error, CTL.STRING definition illegal\n"},
         CtlErrorCase{"PathTooLong", "CTL.PATH \"" + std::string(127, 'p') + "\"\n",
                      ":error, CTL.PATH longer than 126 characters in line 1\n"},
-        CtlErrorCase{"PatternTooLong",
-                     "CTL.STRING\n\"x\" \"" + std::string(50, '*') + "\"\nEND\n",
+        CtlErrorCase{"PatternTooLong", "CTL.STRING\n\"x\" \"" + std::string(50, '*') + "\"\nEND\n",
                      ":error, pattern longer than 49 characters in line 2\n"
                      ":error, CTL.STRING definition illegal\n"},
         CtlErrorCase{"TooManyBlocks", ManyBlocks(26),
@@ -167,18 +165,18 @@ TEST_P(ParseCodeMacrosTest, BuildsRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ParseCodeMacrosTest,
-    ::testing::Values(
-        CodeCase{"NoMacros", "plain text", {{0, 10, kCodeNone}}},
-        CodeCase{"Empty", "", {}},
-        CodeCase{"AllNamesAnyCase", "$(counter)$(Tag)$(TAG_)$(desc)$(DownLoad)$(d_u_m_m_y)",
-                 {{0, 0, kCodeCounter},
-                  {10, 0, kCodeTag},
-                  {16, 0, kCodeTagUnderscore},
-                  {23, 0, kCodeDesc},
-                  {30, 0, kCodeDownload},
-                  {41, 0, kCodeNone}}},
-        CodeCase{"UnclosedLastName", "x $(TAG", {{0, 2, kCodeTag}}},
-        CodeCase{"LonelyDollar", "$5 $(TAG)", {{0, 3, kCodeTag}}}),
+    ::testing::Values(CodeCase{"NoMacros", "plain text", {{0, 10, kCodeNone}}},
+                      CodeCase{"Empty", "", {}},
+                      CodeCase{"AllNamesAnyCase",
+                               "$(counter)$(Tag)$(TAG_)$(desc)$(DownLoad)$(d_u_m_m_y)",
+                               {{0, 0, kCodeCounter},
+                                {10, 0, kCodeTag},
+                                {16, 0, kCodeTagUnderscore},
+                                {23, 0, kCodeDesc},
+                                {30, 0, kCodeDownload},
+                                {41, 0, kCodeNone}}},
+                      CodeCase{"UnclosedLastName", "x $(TAG", {{0, 2, kCodeTag}}},
+                      CodeCase{"LonelyDollar", "$5 $(TAG)", {{0, 3, kCodeTag}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadCtlFileTest, MissingFileIsReportedAndNothingRead) {

@@ -54,9 +54,9 @@ class SorbelRunTest : public ::testing::Test {
 // Both lines match UTIL.DOS: the later one wins. Text mode: CR LF.
 TEST_F(SorbelRunTest, LastMatchingLineWins) {
   platform_.AddFile("SORBEL.CTL", kSelectionCtl);
-  platform_.AddFile("AREAS.DAT", AllfixFileBytes({{"UTIL.DOS", "", ""},
-                                                  {"GAMES", "", ""},
-                                                  {"GAMES.NEW", "", ""}}));
+  platform_.AddFile(
+      "AREAS.DAT",
+      AllfixFileBytes({{"UTIL.DOS", "", ""}, {"GAMES", "", ""}, {"GAMES.NEW", "", ""}}));
   RunResult run = RunWith();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.printed, std::string(kBanner2) +
@@ -87,9 +87,8 @@ TEST_F(SorbelRunTest, BlocksInOrderWithEveryCode) {
                     "CTL.STRING\n\"  Desc $(desc) [$(counter)]\"\nEND\n"
                     "CTL.STRING\n\"  Download $(DOWNLOAD)$(D_U_M_M_Y)\"\nEND\n"
                     "CTL.STRING\n\"End FileArea\"\nEND\n");
-  platform_.AddFile("AREAS.DAT",
-                    AllfixFileBytes({{"UTIL", "Utilities", "C:\\FILES\\UTIL\\"},
-                                     {"DOCS", "Texts", "/srv/files/docs/"}}));
+  platform_.AddFile("AREAS.DAT", AllfixFileBytes({{"UTIL", "Utilities", "C:\\FILES\\UTIL\\"},
+                                                  {"DOCS", "Texts", "/srv/files/docs/"}}));
   RunResult run = RunWith();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Output(),
@@ -184,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ":error, can't open SORBEL.CTL\n", true},
         FailureCase{"NoAfPath", "CTL.PATH \"OUT.CTL\"\n", true, false, false, kSorbelCtlFailed,
                     ":error, no AF.PATH in SORBEL.CTL\n", true},
-        FailureCase{"NoCtlPath", "AF.PATH \"AREAS.DAT\"\n", true, false, false,
-                    kSorbelCtlFailed, ":error, no CTL.PATH in SORBEL.CTL\n", true},
+        FailureCase{"NoCtlPath", "AF.PATH \"AREAS.DAT\"\n", true, false, false, kSorbelCtlFailed,
+                    ":error, no CTL.PATH in SORBEL.CTL\n", true},
         FailureCase{"AllfixMissing", kPathsCtl, false, false, false, kSorbelOpenFailed,
                     ":writing OUT.CTL\n:error, can't open ALLFIX file AREAS.DAT\n", true},
         FailureCase{"OutputCannotBeOpened", kPathsCtl, true, true, false, kSorbelOpenFailed,

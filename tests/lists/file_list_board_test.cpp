@@ -71,8 +71,7 @@ class FileListBoardTest : public LoggedTest {
     ScopedConsole scoped(console_);
     ASSERT_TRUE(LoadConfig(config_, platform_, "krvx.ctl", 3));
     ASSERT_EQ(config_.lists.size(), 2u);
-    FileAreaSettings settings{config_.file_area_ctl, config_.change_paths,
-                              config_.files_bbs_name};
+    FileAreaSettings settings{config_.file_area_ctl, config_.change_paths, config_.files_bbs_name};
     ASSERT_TRUE(LoadFileAreas(settings, platform_, tally_, areas_));
     ASSERT_EQ(areas_.table().size(), 3u);
     ASSERT_TRUE(LoadListTemplates(platform_, config_, templates_));
@@ -80,7 +79,8 @@ class FileListBoardTest : public LoggedTest {
     today_ = TodayNumber(2024, 1, 15);
     FileArea& util = *areas_.table()[0];
     Comment(util, {"  --- Archivers ---"});
-    File(util, "PKZ204G.EXE", 202574, {1993, 2, 1}, {"PKZIP 2.04g for DOS", "the classic archiver"});
+    File(util, "PKZ204G.EXE", 202574, {1993, 2, 1},
+         {"PKZIP 2.04g for DOS", "the classic archiver"});
     File(util, "RAR250.EXE", 312000, {2024, 1, 3}, {"RAR 2.50 for DOS"}).downloads = 12;
     util.records.push_back(Record("GONE.ZIP", 0, {"Lost in a disk crash"}, RecOffline));
     FileArea& uploads = *areas_.table()[1];
@@ -119,80 +119,80 @@ class FileListBoardTest : public LoggedTest {
 // record, comment blocks, files of every age class and one dated after
 // today, a description cut at the list's right edge.
 TEST_F(FileListBoardTest, AllFilesList) {
-  EXPECT_EQ(WriteList(0), CrLf(
-      " ==============================================================================\n"
-      "                               The Example Board                               \n"
-      "                   All files, listed 15-Jan-2024 at 12:30:00                   \n"
-      " ==============================================================================\n"
-      " Sysop: Example Sysop\n"
-      " Age marks: * new this week, + new last week.\n"
-      "\n"
-      " ------------------------------------------------------------------------------\n"
-      " Tools.Util - DOS and OS/2 utilities\n"
-      "                                                                4 files, 502 KB\n"
-      " ------------------------------------------------------------------------------\n"
-      "  --- Archivers ---\n"
-      " PKZ204G.EXE     197K 01-02-93   PKZIP 2.04g for DOS                           \n"
-      "                                 the classic archiver                          \n"
-      " RAR250.EXE      304K 03-01-24 + RAR 2.50 for DOS                              \n"
-      " GONE.ZIP               offline  Lost in a disk crash                          \n"
-      "\n"
-      " ------------------------------------------------------------------------------\n"
-      " Uploads - New uploads\n"
-      "                                                                5 files, 149 KB\n"
-      " ------------------------------------------------------------------------------\n"
-      " NEWTOOL.ZIP    51234 14-01-24 * A new tool with a description long enough to b\n"
-      "                                 and a second line                             \n"
-      "                                 and a third                                   \n"
-      " WEEK3.ZIP       1500 28-12-23   Three weeks old                               \n"
-      " WEEK4.ZIP      99999 20-12-23   Four weeks old                                \n"
-      "\n"
-      "  Sent in by callers:\n"
-      " FUTURE.ZIP       100 01-03-24 * Dated after today                             \n"
-      "\n"
-      " ==============================================================================\n"
-      " Area                                        Files   New  Offline        KBytes\n"
-      " ------------------------------------------------------------------------------\n"
-      " Tools.Util                                      4     0        1           502\n"
-      " Uploads                                         5     1        0           149\n"
-      " ------------------------------------------------------------------------------\n"
-      " Total                                           9     1        1           651\n" +
-      ClosingBoxText() +
-      " Korvex/2 1.09a - The Example Board, sysop Example Sysop\n"));
+  EXPECT_EQ(
+      WriteList(0),
+      CrLf(" ==============================================================================\n"
+           "                               The Example Board                               \n"
+           "                   All files, listed 15-Jan-2024 at 12:30:00                   \n"
+           " ==============================================================================\n"
+           " Sysop: Example Sysop\n"
+           " Age marks: * new this week, + new last week.\n"
+           "\n"
+           " ------------------------------------------------------------------------------\n"
+           " Tools.Util - DOS and OS/2 utilities\n"
+           "                                                                4 files, 502 KB\n"
+           " ------------------------------------------------------------------------------\n"
+           "  --- Archivers ---\n"
+           " PKZ204G.EXE     197K 01-02-93   PKZIP 2.04g for DOS                           \n"
+           "                                 the classic archiver                          \n"
+           " RAR250.EXE      304K 03-01-24 + RAR 2.50 for DOS                              \n"
+           " GONE.ZIP               offline  Lost in a disk crash                          \n"
+           "\n"
+           " ------------------------------------------------------------------------------\n"
+           " Uploads - New uploads\n"
+           "                                                                5 files, 149 KB\n"
+           " ------------------------------------------------------------------------------\n"
+           " NEWTOOL.ZIP    51234 14-01-24 * A new tool with a description long enough to b\n"
+           "                                 and a second line                             \n"
+           "                                 and a third                                   \n"
+           " WEEK3.ZIP       1500 28-12-23   Three weeks old                               \n"
+           " WEEK4.ZIP      99999 20-12-23   Four weeks old                                \n"
+           "\n"
+           "  Sent in by callers:\n"
+           " FUTURE.ZIP       100 01-03-24 * Dated after today                             \n"
+           "\n"
+           " ==============================================================================\n"
+           " Area                                        Files   New  Offline        KBytes\n"
+           " ------------------------------------------------------------------------------\n"
+           " Tools.Util                                      4     0        1           502\n"
+           " Uploads                                         5     1        0           149\n"
+           " ------------------------------------------------------------------------------\n"
+           " Total                                           9     1        1           651\n" +
+           ClosingBoxText() + " Korvex/2 1.09a - The Example Board, sysop Example Sysop\n"));
 }
 
 // AREACHECK Age D with FILEAGE 14: the new files only, no comment blocks, and
 // only the areas that have new files.
 TEST_F(FileListBoardTest, NewFilesList) {
-  EXPECT_EQ(WriteList(1), CrLf(
-      " ==============================================================================\n"
-      "                               The Example Board                               \n"
-      "              New files of the last two weeks, listed 15-Jan-2024              \n"
-      " ==============================================================================\n"
-      "\n"
-      " ------------------------------------------------------------------------------\n"
-      " Tools.Util - DOS and OS/2 utilities\n"
-      "                                                                  1 new, 304 KB\n"
-      " ------------------------------------------------------------------------------\n"
-      " RAR250.EXE      304K 03-01-24 + RAR 2.50 for DOS                              \n"
-      "\n"
-      " ------------------------------------------------------------------------------\n"
-      " Uploads - New uploads\n"
-      "                                                                   1 new, 50 KB\n"
-      " ------------------------------------------------------------------------------\n"
-      " NEWTOOL.ZIP    51234 14-01-24 * A new tool with a description long enough to b\n"
-      "                                 and a second line                             \n"
-      "                                 and a third                                   \n"
-      "\n"
-      " ==============================================================================\n"
-      " Area                                                        New        KBytes\n"
-      " ------------------------------------------------------------------------------\n"
-      " Tools.Util                                                    1           304\n"
-      " Uploads                                                       1            50\n"
-      " ------------------------------------------------------------------------------\n"
-      " Total                                                         2           354\n" +
-      ClosingBoxText() +
-      " Korvex/2 1.09a - The Example Board, sysop Example Sysop\n"));
+  EXPECT_EQ(
+      WriteList(1),
+      CrLf(" ==============================================================================\n"
+           "                               The Example Board                               \n"
+           "              New files of the last two weeks, listed 15-Jan-2024              \n"
+           " ==============================================================================\n"
+           "\n"
+           " ------------------------------------------------------------------------------\n"
+           " Tools.Util - DOS and OS/2 utilities\n"
+           "                                                                  1 new, 304 KB\n"
+           " ------------------------------------------------------------------------------\n"
+           " RAR250.EXE      304K 03-01-24 + RAR 2.50 for DOS                              \n"
+           "\n"
+           " ------------------------------------------------------------------------------\n"
+           " Uploads - New uploads\n"
+           "                                                                   1 new, 50 KB\n"
+           " ------------------------------------------------------------------------------\n"
+           " NEWTOOL.ZIP    51234 14-01-24 * A new tool with a description long enough to b\n"
+           "                                 and a second line                             \n"
+           "                                 and a third                                   \n"
+           "\n"
+           " ==============================================================================\n"
+           " Area                                                        New        KBytes\n"
+           " ------------------------------------------------------------------------------\n"
+           " Tools.Util                                                    1           304\n"
+           " Uploads                                                       1            50\n"
+           " ------------------------------------------------------------------------------\n"
+           " Total                                                         2           354\n" +
+           ClosingBoxText() + " Korvex/2 1.09a - The Example Board, sysop Example Sysop\n"));
 }
 
 }  // namespace

@@ -63,9 +63,8 @@ class FileListTest : public LoggedTest {
 
   FileArea& AddArea(std::string full_tag, std::string path = "") {
     auto area = std::make_unique<FileArea>();
-    area->name = full_tag.substr(full_tag.rfind('.') == std::string::npos
-                                     ? 0
-                                     : full_tag.rfind('.') + 1);
+    area->name =
+        full_tag.substr(full_tag.rfind('.') == std::string::npos ? 0 : full_tag.rfind('.') + 1);
     area->full_tag = std::move(full_tag);
     area->download_path = path.empty() ? "/files/" + area->name + "/" : path;
     area->description = area->name + " area";
@@ -142,10 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, FileListMaskTest,
     ::testing::Values(
         MaskRow{"none_lists_all", {}, {true, true, true}},
-        MaskRow{"include_all_then_exclude", {{"*", true}, {"PRIVATE*", false}},
-                {true, false, true}},
-        MaskRow{"exclude_then_include_all", {{"PRIVATE*", false}, {"*", true}},
-                {true, true, true}},
+        MaskRow{
+            "include_all_then_exclude", {{"*", true}, {"PRIVATE*", false}}, {true, false, true}},
+        MaskRow{"exclude_then_include_all", {{"PRIVATE*", false}, {"*", true}}, {true, true, true}},
         MaskRow{"exclude_all_include_one", {{"*", false}, {"util", true}}, {false, false, true}},
         MaskRow{"by_download_path", {{"/files/priv/", false}}, {true, false, true}},
         MaskRow{"no_match_lists", {{"NOSUCH", false}}, {true, true, true}}),
@@ -177,8 +175,8 @@ class FileListNewTest : public ::testing::TestWithParam<NewRow> {};
 
 TEST_P(FileListNewTest, NewWhenYoungerThanTheLimit) {
   FileRecord record;
-  record.day_number = static_cast<uint32_t>(static_cast<int64_t>(kTodayNumber) -
-                                            GetParam().age_days);
+  record.day_number =
+      static_cast<uint32_t>(static_cast<int64_t>(kTodayNumber) - GetParam().age_days);
   EXPECT_EQ(IsNewRecord(record, kTodayNumber, GetParam().limit), GetParam().is_new);
 }
 
@@ -186,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ages, FileListNewTest,
     ::testing::Values(NewRow{"today", 0, 7, true}, NewRow{"six_days", 6, 7, true},
                       NewRow{"seven_days", 7, 7, false}, NewRow{"future", -1, 7, false},
-                      NewRow{"far_future", -1000, 30, false},
-                      NewRow{"limit_zero", 0, 0, false}, NewRow{"limit_negative", 0, -5, false},
+                      NewRow{"far_future", -1000, 30, false}, NewRow{"limit_zero", 0, 0, false},
+                      NewRow{"limit_negative", 0, -5, false},
                       NewRow{"offline_day_zero", static_cast<int64_t>(kTodayNumber), 30, false}),
     [](const ::testing::TestParamInfo<NewRow>& info) { return std::string(info.param.name); });
 
@@ -240,13 +238,12 @@ TEST_F(FileListTest, StatusScreenShowsTheTotalsAndTheProgress) {
   list().file_ages = {{"*", 7}};
   AreaTemplate("@filename(0)\n");
   ASSERT_TRUE(Write());
-  EXPECT_EQ(screen_.calls,
-            (std::vector<std::string>{
-                "files 0", "size 0", "new 0", "newsize 0", "offline 0", "progress 0",
-                "files 2", "size 4", "new 1", "newsize 4", "offline 1",  // after A
-                "files 3", "size 6", "new 1", "newsize 4", "offline 1",  // after B
-                "progress 0", "progress 50",                             // area pass
-                "progress 100"}));
+  EXPECT_EQ(screen_.calls, (std::vector<std::string>{
+                               "files 0", "size 0", "new 0", "newsize 0", "offline 0", "progress 0",
+                               "files 2", "size 4", "new 1", "newsize 4", "offline 1",  // after A
+                               "files 3", "size 6", "new 1", "newsize 4", "offline 1",  // after B
+                               "progress 0", "progress 50",                             // area pass
+                               "progress 100"}));
 }
 
 // Far more areas than are counted side by side, of uneven sizes, some empty
@@ -255,7 +252,7 @@ TEST_F(FileListTest, StatusScreenShowsTheTotalsAndTheProgress) {
 TEST_F(FileListTest, ManyAreasOfUnevenSizesKeepTheirOwnCountsRecordsAndOrder) {
   std::string sections;
   std::string stats;
-  std::vector<std::string> calls = {"files 0", "size 0",    "new 0",
+  std::vector<std::string> calls = {"files 0",   "size 0",    "new 0",
                                     "newsize 0", "offline 0", "progress 0"};
   uint32_t files = 0, bytes = 0, fresh_files = 0, fresh_bytes = 0;
   constexpr int kAreas = 37;
@@ -289,10 +286,10 @@ TEST_F(FileListTest, ManyAreasOfUnevenSizesKeepTheirOwnCountsRecordsAndOrder) {
     bytes += area_bytes;
     fresh_files += area_fresh;
     fresh_bytes += area_fresh_bytes;
-    for (std::string call : {"files " + std::to_string(files),
-                             "size " + std::to_string(bytes / 1024),
-                             "new " + std::to_string(fresh_files),
-                             "newsize " + std::to_string(fresh_bytes / 1024), std::string("offline 0")}) {
+    for (std::string call :
+         {"files " + std::to_string(files), "size " + std::to_string(bytes / 1024),
+          "new " + std::to_string(fresh_files), "newsize " + std::to_string(fresh_bytes / 1024),
+          std::string("offline 0")}) {
       calls.push_back(call);
     }
   }
@@ -301,8 +298,9 @@ TEST_F(FileListTest, ManyAreasOfUnevenSizesKeepTheirOwnCountsRecordsAndOrder) {
   list().file_ages = {{"*", 7}};
   list().area_checks = {{"*", kAreaCheckAge}};
   AreaTemplate("[@areaname(0,N)]\n@begin@\n@filename(0)\n@end@\n");
-  StatisticTemplate("@begin@\n@areaname(0,N) @areafiles(0,N) @newareafiles(0,N) "
-                    "@areabytes(0,N) @newfilesbytes(0,N)\n@end@\n");
+  StatisticTemplate(
+      "@begin@\n@areaname(0,N) @areafiles(0,N) @newareafiles(0,N) "
+      "@areabytes(0,N) @newfilesbytes(0,N)\n@end@\n");
 
   ASSERT_TRUE(Write());
   EXPECT_EQ(Output(), sections + stats);
@@ -330,8 +328,9 @@ class FileListCheckTest : public FileListTest {
     AddFile(gone, "KEPT.ZIP", 400, {2022, 2, 2});
     list().file_ages = {{"*", 7}};
     AreaTemplate("[@areaname(0,N)]\n@begin@\n@filename(12)@new(1)\n@end@\n[end]\n");
-    StatisticTemplate("Stats\n@begin@\n@areaname(9,L)@areafiles(2,R)@newareafiles(2,R)"
-                      "@offareafiles(2,R)\n@end@\nTotal @totalfiles(0,N)\n");
+    StatisticTemplate(
+        "Stats\n@begin@\n@areaname(9,L)@areafiles(2,R)@newareafiles(2,R)"
+        "@offareafiles(2,R)\n@end@\nTotal @totalfiles(0,N)\n");
   }
 };
 
@@ -394,8 +393,9 @@ TEST_F(FileListCheckTest, AgeCheckWithoutFileAgeShowsEverything) {
 }
 
 TEST_F(FileListCheckTest, BeforeAndAfterPartsGetTheFirstRecordEvenWhenItIsNotShown) {
-  tpl().areas[0] = Parse("@areaname(0,N) from @filename(0)\n@begin@\n@filename(0)\n@end@\n"
-                         "@areafiles(0,N) after @filename(0)\n");
+  tpl().areas[0] = Parse(
+      "@areaname(0,N) from @filename(0)\n@begin@\n@filename(0)\n@end@\n"
+      "@areafiles(0,N) after @filename(0)\n");
   list().area_checks = {{"*", kAreaCheckAge}};
   list().statistic_template.clear();
   ASSERT_TRUE(Write());
@@ -408,8 +408,9 @@ TEST_F(FileListCheckTest, LastMatchingAreaLineChoosesTheTemplate) {
   list().statistic_template.clear();
   ASSERT_TRUE(Write());
   // A template without markers is written once, after the area's records.
-  EXPECT_EQ(Output(), "== New things ==\n\n<NEWSTUFF>\n"
-                      "[GONE]\nLOST.ZIP    offline \nKEPT.ZIP     \n[end]\n");
+  EXPECT_EQ(Output(),
+            "== New things ==\n\n<NEWSTUFF>\n"
+            "[GONE]\nLOST.ZIP    offline \nKEPT.ZIP     \n[end]\n");
 }
 
 // Not even its comment blocks, which would stand in the list without a
@@ -428,9 +429,10 @@ TEST_F(FileListCheckTest, ListWithoutAreaLinesWritesHeaderStatisticsBoxAndFooter
   tpl().header = Nodes("Header\n");
   tpl().footer = Nodes("Footer\n");
   ASSERT_TRUE(Write());
-  EXPECT_EQ(Output(), "Header\nStats\nNEWSTUFF  3 1 0\nOLDSTUFF  1 0 0\nEMPTY     0 0 0\n"
-                      "GONE      2 0 1\nTotal 6\n" +
-                          ClosingBoxText() + "Footer\n");
+  EXPECT_EQ(Output(),
+            "Header\nStats\nNEWSTUFF  3 1 0\nOLDSTUFF  1 0 0\nEMPTY     0 0 0\n"
+            "GONE      2 0 1\nTotal 6\n" +
+                ClosingBoxText() + "Footer\n");
 }
 
 TEST_F(FileListCheckTest, StatisticsWithNoAreaCountedWriteNothing) {
@@ -472,9 +474,9 @@ TEST_F(FileListTest, ClosingBoxBytes) {
   list().no_closing_banner = false;
   tpl().footer = Nodes("Footer\n");
   ASSERT_TRUE(Write());
-  EXPECT_EQ(platform_.Content("lists/LIST.TXT"),
-            "\r\n" + top.substr(0, 77) + "\r\n" + middle.substr(0, 77) + "\r\n" +
-                bottom.substr(0, 77) + "\r\n\r\nFooter\r\n");
+  EXPECT_EQ(platform_.Content("lists/LIST.TXT"), "\r\n" + top.substr(0, 77) + "\r\n" +
+                                                     middle.substr(0, 77) + "\r\n" +
+                                                     bottom.substr(0, 77) + "\r\n\r\nFooter\r\n");
 }
 
 TEST_F(FileListTest, NoCopyrightEndsWithTheFooter) {

@@ -206,8 +206,7 @@ class FakeFileLock : public FileLock {
 
 }  // namespace
 
-std::unique_ptr<FileLock> FakePlatform::TryLockFile(std::string_view path,
-                                                    LockFailure& failure) {
+std::unique_ptr<FileLock> FakePlatform::TryLockFile(std::string_view path, LockFailure& failure) {
   ++lock_attempts_;
   std::string key = Key(path);
   if (fail_lock_.count(key)) {

@@ -126,8 +126,7 @@ class FakePlatform : public Platform {
   std::set<std::string> directories_;
   std::map<std::string, std::vector<DirEntry>> listings_;
   std::set<std::string> unlistable_;
-  std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_,
-      fail_remove_;
+  std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_, fail_remove_;
   std::set<std::string> locks_, fail_lock_;
   int lock_attempts_ = 0;
   std::vector<RecordedCommand> commands_;

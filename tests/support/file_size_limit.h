@@ -15,7 +15,9 @@ inline int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& fn) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    struct rlimit rl{limit, limit};
+    struct rlimit rl {
+      limit, limit
+    };
     if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(200);
     _exit(fn());
   }

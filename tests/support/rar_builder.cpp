@@ -37,8 +37,7 @@ RarBytes& RarBytes::Main(const RarMainFields& header) {
 RarBytes& RarBytes::File(const RarFileFields& file) {
   const bool large = (file.flags & 0x0100) != 0;
   const uint16_t name_size = file.name_size.value_or(static_cast<uint16_t>(file.name.size()));
-  std::string h = Le16Bytes(0) + std::string(1, '\x74') + Le16Bytes(file.flags) +
-                  Le16Bytes(0) +
+  std::string h = Le16Bytes(0) + std::string(1, '\x74') + Le16Bytes(file.flags) + Le16Bytes(0) +
                   Le32Bytes(file.pack_size.value_or(static_cast<uint32_t>(file.data.size()))) +
                   Le32Bytes(static_cast<uint32_t>(file.data.size())) +
                   std::string(1, static_cast<char>(file.host_os)) + Le32Bytes(0) +
@@ -51,12 +50,8 @@ RarBytes& RarBytes::File(const RarFileFields& file) {
   h.replace(5, 2, Le16Bytes(head_size));
   uint16_t crc = 0;
   switch (file.crc) {
-    case RarCrc::kWholeHeader:
-      crc = CrcOf(h, head_size);
-      break;
-    case RarCrc::kFixedAndName:
-      crc = CrcOf(h, 32u + name_size);
-      break;
+    case RarCrc::kWholeHeader: crc = CrcOf(h, head_size); break;
+    case RarCrc::kFixedAndName: crc = CrcOf(h, 32u + name_size); break;
     case RarCrc::kWrong:
       crc = CrcOf(h, head_size);
       while (crc == CrcOf(h, head_size) || crc == CrcOf(h, 32u + name_size)) ++crc;

@@ -29,7 +29,7 @@ struct RarFileFields {
   std::optional<uint16_t> head_size{};  // default: the bytes written
   std::optional<uint16_t> name_size{};  // default: the name's length
   std::optional<uint32_t> pack_size{};  // default: the data's length
-  uint32_t high_pack_size = 0;        // written with flag 0x0100
+  uint32_t high_pack_size = 0;          // written with flag 0x0100
   uint32_t high_unp_size = 0;
   std::string after_name{};  // Unicode name, salt, extended time ...
   RarCrc crc = RarCrc::kWholeHeader;

@@ -14,8 +14,8 @@ using enum TemplateToken;
 using J = Justify;
 
 TemplateNode Node(TemplateToken token, bool thousands = false) {
-  return TemplateNode{.text = "", .token = token, .width = 0, .justify = J::kNone,
-                      .thousands = thousands};
+  return TemplateNode{
+      .text = "", .token = token, .width = 0, .justify = J::kNone, .thousands = thousands};
 }
 
 class TemplateEngineTest : public LoggedTest {
@@ -49,8 +49,12 @@ class TemplateEngineTest : public LoggedTest {
     record_.year = 98;
     record_.downloads = 12345;
 
-    totals_ = ListTotals{.areas = 1200, .files = 1234567, .new_files = 4321, .offline = 7,
-                         .bytes = 3000000000u, .new_bytes = 5242880};
+    totals_ = ListTotals{.areas = 1200,
+                         .files = 1234567,
+                         .new_files = 4321,
+                         .offline = 7,
+                         .bytes = 3000000000u,
+                         .new_bytes = 5242880};
   }
 
   TemplateValues Values() {
@@ -102,10 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueRow{"systemname", kSystemName, "The Example Board", "The Example Board"},
         ValueRow{"prgversion", kPrgVersion, "Korvex/2 1.09a", "Korvex/2 1.09a"},
         ValueRow{"time", kTime, "09:05:03", "09:05:03"},
-        ValueRow{"date", kDate, "05-Mar-1998", "05-Mar-1998"},
-        ValueRow{"day", kDay, "", ""},
-        ValueRow{"ifile", kIFile, "", ""},
-        ValueRow{"areaname", kAreaName, "ARC", "ARC"},
+        ValueRow{"date", kDate, "05-Mar-1998", "05-Mar-1998"}, ValueRow{"day", kDay, "", ""},
+        ValueRow{"ifile", kIFile, "", ""}, ValueRow{"areaname", kAreaName, "ARC", "ARC"},
         ValueRow{"areafullname", kAreaFullName, "UTIL.ARC", "UTIL.ARC"},
         ValueRow{"areadesc", kAreaDesc, "Archivers", "Archivers"},
         ValueRow{"areapath", kAreaPath, "/files/arc/", "/files/arc/"},
@@ -126,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueRow{"new", kNew, "+", "+"},
         ValueRow{"filedesc", kFileDesc, "First line", "First line"},
         // Written line by line by WriteTemplatePart, it has no value of its own.
-        ValueRow{"longfiledesc", kLongFileDesc, "", ""},
-        ValueRow{"blocksize", kBlockSize, "", ""},
+        ValueRow{"longfiledesc", kLongFileDesc, "", ""}, ValueRow{"blocksize", kBlockSize, "", ""},
         ValueRow{"blockfiles", kBlockFiles, "", ""},
         ValueRow{"totalareas", kTotalAreas, "1200", "1,200"},
         ValueRow{"totalfiles", kTotalFiles, "1234567", "1,234,567"},
@@ -139,12 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueRow{"totanewsize", kTotaNewSize, "5242880", "5,242,880"},
         ValueRow{"totalnewksize", kTotalNewKSize, "5120", "5,120"},
         ValueRow{"totalnewmsize", kTotalNewMSize, "5", "5"},
-        ValueRow{"adjustbegin", kAdjustBegin, "", ""},
-        ValueRow{"adjustend", kAdjustEnd, "", ""},
-        ValueRow{"whitespace", kWhitespace, "", ""},
-        ValueRow{"blockbegin", kBlockBegin, "", ""},
-        ValueRow{"blockend", kBlockEnd, "", ""},
-        ValueRow{"begin", kBegin, "", ""},
+        ValueRow{"adjustbegin", kAdjustBegin, "", ""}, ValueRow{"adjustend", kAdjustEnd, "", ""},
+        ValueRow{"whitespace", kWhitespace, "", ""}, ValueRow{"blockbegin", kBlockBegin, "", ""},
+        ValueRow{"blockend", kBlockEnd, "", ""}, ValueRow{"begin", kBegin, "", ""},
         ValueRow{"end", kEnd, "", ""}),
     [](const ::testing::TestParamInfo<ValueRow>& info) { return std::string(info.param.name); });
 
@@ -164,8 +162,11 @@ TEST_F(TemplateEngineTest, AreaAndFileTokensWithoutAreaOrRecordAreEmpty) {
 }
 
 TEST_F(TemplateEngineTest, NoListGivesEmptyListTextsAndNoTotalsGiveZero) {
-  TemplateValues values{.clock = platform_, .program_version = "", .list = nullptr,
-                        .desc_ignore = {}, .totals = nullptr};
+  TemplateValues values{.clock = platform_,
+                        .program_version = "",
+                        .list = nullptr,
+                        .desc_ignore = {},
+                        .totals = nullptr};
   EXPECT_EQ(FormatTokenValue(values, &area_, &record_, Node(kUserName)), "");
   EXPECT_EQ(FormatTokenValue(values, &area_, &record_, Node(kNew)), "");
   EXPECT_EQ(FormatTokenValue(values, &area_, &record_, Node(kTotalFiles)), "0");
@@ -173,12 +174,12 @@ TEST_F(TemplateEngineTest, NoListGivesEmptyListTextsAndNoTotalsGiveZero) {
 
 TEST_F(TemplateEngineTest, NotImplementedTokensLogEachTimeTheyAreWritten) {
   EXPECT_EQ(Write("@day(5)|@blocksize(3,R)|@day(0)", &record_), "     |   |\n");
-  EXPECT_EQ(LogLines(), (std::vector<LogLine>{
-                            {kModReadTpl, kLevelWarning, "  handler for 6 (day) not implemented"},
-                            {kModReadTpl, kLevelWarning,
-                             "  handler for 29 (blocksize) not implemented"},
-                            {kModReadTpl, kLevelWarning, "  handler for 6 (day) not implemented"},
-                        }));
+  EXPECT_EQ(LogLines(),
+            (std::vector<LogLine>{
+                {kModReadTpl, kLevelWarning, "  handler for 6 (day) not implemented"},
+                {kModReadTpl, kLevelWarning, "  handler for 29 (blocksize) not implemented"},
+                {kModReadTpl, kLevelWarning, "  handler for 6 (day) not implemented"},
+            }));
 }
 
 TEST_F(TemplateEngineTest, PlainNotImplementedTokensLogToo) {
@@ -250,19 +251,18 @@ TEST_P(TemplateEngineJustifyTest, FitsTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Justifications, TemplateEngineJustifyTest,
-    ::testing::Values(
-        JustifyRow{"left", "ABCD", 8, J::kLeft, "ABCD...."},
-        JustifyRow{"right", "ABCD", 8, J::kRight, "....ABCD"},
-        JustifyRow{"centre_even", "ABCD", 10, J::kCentre, "...ABCD..."},
-        JustifyRow{"centre_odd_extra_goes_right", "ABCD", 9, J::kCentre, "..ABCD..."},
-        JustifyRow{"none_ignores_width", "ABCDEFGH", 3, J::kNone, "ABCDEFGH"},
-        JustifyRow{"width0_is_none", "ABCDEFGH", 0, J::kRight, "ABCDEFGH"},
-        JustifyRow{"left_cut_at_right", "ABCDEFGH", 5, J::kLeft, "ABCDE"},
-        JustifyRow{"right_cut_at_right", "ABCDEFGH", 5, J::kRight, "ABCDE"},
-        JustifyRow{"centre_cut_at_right", "ABCDEFGH", 5, J::kCentre, "ABCDE"},
-        JustifyRow{"exact", "ABCDE", 5, J::kCentre, "ABCDE"},
-        JustifyRow{"empty_text", "", 3, J::kLeft, "..."},
-        JustifyRow{"unknown_justification", "ABCD", 8, static_cast<Justify>(7), ""}),
+    ::testing::Values(JustifyRow{"left", "ABCD", 8, J::kLeft, "ABCD...."},
+                      JustifyRow{"right", "ABCD", 8, J::kRight, "....ABCD"},
+                      JustifyRow{"centre_even", "ABCD", 10, J::kCentre, "...ABCD..."},
+                      JustifyRow{"centre_odd_extra_goes_right", "ABCD", 9, J::kCentre, "..ABCD..."},
+                      JustifyRow{"none_ignores_width", "ABCDEFGH", 3, J::kNone, "ABCDEFGH"},
+                      JustifyRow{"width0_is_none", "ABCDEFGH", 0, J::kRight, "ABCDEFGH"},
+                      JustifyRow{"left_cut_at_right", "ABCDEFGH", 5, J::kLeft, "ABCDE"},
+                      JustifyRow{"right_cut_at_right", "ABCDEFGH", 5, J::kRight, "ABCDE"},
+                      JustifyRow{"centre_cut_at_right", "ABCDEFGH", 5, J::kCentre, "ABCDE"},
+                      JustifyRow{"exact", "ABCDE", 5, J::kCentre, "ABCDE"},
+                      JustifyRow{"empty_text", "", 3, J::kLeft, "..."},
+                      JustifyRow{"unknown_justification", "ABCD", 8, static_cast<Justify>(7), ""}),
     [](const ::testing::TestParamInfo<JustifyRow>& info) { return std::string(info.param.name); });
 
 // --- WriteTemplatePart ---
@@ -287,16 +287,16 @@ INSTANTIATE_TEST_SUITE_P(
         PartRow{"cut_at_right", "@filesize(5,R)", "12345\n"},
         PartRow{"name_padded", "[@filename(14)]", "[PKZ204G.EXE   ]\n"},
         PartRow{"whitespace_sets_fill", "@whitespace(46)@filename(14)|", "PKZ204G.EXE...|\n"},
-        PartRow{"whitespace_text_is_written", "a@whitespace(45)b@filesize(9,R)",
-                "ab--1234567\n"},
+        PartRow{"whitespace_text_is_written", "a@whitespace(45)b@filesize(9,R)", "ab--1234567\n"},
         PartRow{"centred", "@areadesc(13,C)|", "  Archivers  |\n"},
         PartRow{"adjusted_group", "@adjustbegin()@filename(0)@filesize(0,R)@adjustend(25,L)|",
                 "PKZ204G.EXE1234567       |\n"},
         PartRow{"adjusted_group_keeps_texts",
                 "<@adjustbegin()@filename(0) (@filesize(0,RC))@adjustend(26,R)>",
                 "<   PKZ204G.EXE (1,234,567)>\n"},
-        PartRow{"fill_inside_adjusted_group", "@adjustbegin()@whitespace(42)@filename(12)"
-                                              "@adjustend(14,L)|",
+        PartRow{"fill_inside_adjusted_group",
+                "@adjustbegin()@whitespace(42)@filename(12)"
+                "@adjustend(14,L)|",
                 "PKZ204G.EXE***|\n"},
         // The group is cleared by adjustbegin only: a second adjustend
         // fits it again with its own text.
@@ -340,8 +340,7 @@ TEST_F(TemplateEngineTest, OfflineRecordWritesTheOfflineTextOverTheSkippedColumn
   // The texts before the skipped tokens count too: 1 + 10, 1 + 8, 1.
   EXPECT_EQ(Write("@filename(12) @filesize(10,R) @filedate(8) @new(3)|", &record_),
             "PKZ204G.EXE               offline   |\n");
-  EXPECT_EQ(Write("@filename(12)@fileksize(9,R)@new(0)|", &record_),
-            "PKZ204G.EXE   offline |\n");
+  EXPECT_EQ(Write("@filename(12)@fileksize(9,R)@new(0)|", &record_), "PKZ204G.EXE   offline |\n");
 }
 
 TEST_F(TemplateEngineTest, OfflineColumnsInsideAnAdjustedGroupGoOutAtOnce) {
@@ -404,8 +403,8 @@ TEST_F(TemplateEngineTest, PreparedPartWritesWhatItsNodesWrite) {
   FileRecord one_line = Record("ONE.ZIP", 99999, {"only line"}, RecWeek1);
   FileRecord no_lines = Record("NONE.ZIP", 100000);
   FileRecord comment = Record("-", 0, {"", "  -- comment --"});
-  const std::vector<const FileRecord*> records = {&record_, &offline, &one_line, &no_lines,
-                                                  &comment, nullptr};
+  const std::vector<const FileRecord*> records = {&record_,  &offline, &one_line,
+                                                  &no_lines, &comment, nullptr};
   for (const std::vector<std::string>& ignore :
        {std::vector<std::string>{}, std::vector<std::string>{"first LINE"}}) {
     desc_ignore_ = ignore;
@@ -413,8 +412,8 @@ TEST_F(TemplateEngineTest, PreparedPartWritesWhatItsNodesWrite) {
       TemplateNodes nodes = Nodes(tpl);
       PreparedPart prepared(nodes);
       for (const FileRecord* record : records) {
-        for (const FileArea* area : {static_cast<const FileArea*>(&area_),
-                                     static_cast<const FileArea*>(nullptr)}) {
+        for (const FileArea* area :
+             {static_cast<const FileArea*>(&area_), static_cast<const FileArea*>(nullptr)}) {
           SCOPED_TRACE(tpl + (record ? " / " + std::string(record->name.view()) : " / none") +
                        (area ? "" : " / no area") + (ignore.empty() ? "" : " / ignored"));
           StringSink from_nodes;

@@ -35,7 +35,14 @@ class TextWriterSinkTest : public ::testing::Test {
 // take for one: 0x0B (one above '\n'), 0x8A and 0x8B (with the top bit),
 // 0xFF, NUL.
 TEST_F(TextWriterSinkTest, EveryLengthAndLineEndPlaceIsWrittenInTextMode) {
-  const std::string near_line_end("\x0B" "\x8A" "\x8B" "\xFF" "\0" "Ab", 7);
+  const std::string near_line_end(
+      "\x0B"
+      "\x8A"
+      "\x8B"
+      "\xFF"
+      "\0"
+      "Ab",
+      7);
   std::string expected;
   for (size_t n = 0; n <= 72; ++n) {
     for (size_t lf = 0; lf <= n; ++lf) {
