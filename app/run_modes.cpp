@@ -54,6 +54,10 @@ RunModes::Startup RunModes::CommonStartup(Mode mode) {
     }
     return Startup::kConfigFailed;
   }
+  // Only a directory that holds krvx.ctl is a board, so only then is it locked.
+  if (mode != Mode::kConfig) {
+    if (Startup locked = LockBoard(); locked != Startup::kReady) return locked;
+  }
   log_.SetSwitches(services_.LogSwitches());
   if (!log_.Open(services_.LogFileName())) {
     LogFailed();
@@ -88,17 +92,17 @@ bool RunModes::LoadAreasAndTemplates() {
   return ok;
 }
 
-int RunModes::LockBoard() {
-  if (board_lock_) return kExitOk;
+RunModes::Startup RunModes::LockBoard() {
+  if (board_lock_) return Startup::kReady;
   LockFailure failure = LockFailure::kNone;
   board_lock_ = platform_.TryLockFile(kLockFileName, failure);
-  if (board_lock_) return kExitOk;
+  if (board_lock_) return Startup::kReady;
   if (failure == LockFailure::kBusy) {
     console_.Print("%s", kBoardLocked);
-    return kExitBoardLocked;
+    return Startup::kBoardLocked;
   }
   console_.Print("%s", kLockFailed);
-  return kExitStepFailed;
+  return Startup::kLockFailed;
 }
 
 void RunModes::ClosingLines() {
@@ -143,9 +147,10 @@ bool RunModes::DelayedPass() {
 }
 
 int RunModes::RunFileList() {
-  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kFileList);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kBoardLocked) return kExitBoardLocked;
+  if (s == Startup::kLockFailed) return kExitStepFailed;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
   ApplySwitches(Mode::kFileList);
   bool ok = true;
@@ -191,9 +196,10 @@ int RunModes::RunFileList() {
 }
 
 int RunModes::RunUpdate() {
-  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kUpdate);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kBoardLocked) return kExitBoardLocked;
+  if (s == Startup::kLockFailed) return kExitStepFailed;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
   ApplySwitches(Mode::kUpdate);
   if (!LoadAreasAndTemplates()) {
@@ -218,9 +224,10 @@ int RunModes::RunUpdate() {
 }
 
 int RunModes::RunRestore() {
-  if (int locked = LockBoard(); locked != kExitOk) return locked;
   Startup s = CommonStartup(Mode::kRestore);
   if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kBoardLocked) return kExitBoardLocked;
+  if (s == Startup::kLockFailed) return kExitStepFailed;
   if (s == Startup::kLogFailed) return kExitLogNotOpened;
   lprintf(kModKorvex, kLevelProgress, kRestoring);
   bool ok = services_.RestoreBackup(command_line_.database_path);

@@ -38,7 +38,7 @@ class RunModes {
 
  private:
   enum class Mode { kConfig, kFileList, kUpdate, kRestore };
-  enum class Startup { kReady, kConfigFailed, kLogFailed };
+  enum class Startup { kReady, kConfigFailed, kBoardLocked, kLockFailed, kLogFailed };
 
   Startup CommonStartup(Mode mode);
   void ApplySwitches(Mode mode);
@@ -46,9 +46,9 @@ class RunModes {
   bool LoadAreasAndTemplates();
   bool DelayedPass();
   void ClosingLines();
-  // Takes the board's lock for the rest of the run; kExitOk, or the status
-  // to end the mode with.
-  int LockBoard();
+  // Takes the board's lock for the rest of the run; kReady, or why the mode
+  // ends.
+  Startup LockBoard();
 
   int RunConfig();
   int RunFileList();

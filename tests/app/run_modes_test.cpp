@@ -331,7 +331,9 @@ TEST_P(RunModesLockTest, LockedBoardIsLeftAlone) {
     platform_.HoldLockElsewhere("korvex.lck");
   }
   EXPECT_EQ(Run(c.args), c.status);
-  EXPECT_TRUE(services_.calls.empty());
+  // The lock is taken once krvx.ctl is read, and nothing follows.
+  ASSERT_FALSE(services_.calls.empty());
+  EXPECT_EQ(services_.calls.back(), "config krvx.ctl");
   EXPECT_FALSE(platform_.HasFile("korvex.log"));
   EXPECT_NE(platform_.stdout_text().find(c.message), std::string::npos) << platform_.stdout_text();
 }
@@ -368,6 +370,15 @@ TEST_F(RunModesTest, ConfigNeedsNoLock) {
   platform_.HoldLockElsewhere("korvex.lck");
   EXPECT_EQ(Run({"config"}), kExitOk);
   EXPECT_EQ(services_.calls.back(), "dump");
+  EXPECT_EQ(platform_.lock_attempts(), 0);
+}
+
+// A directory without krvx.ctl is no board: it is not locked.
+TEST_F(RunModesTest, UnreadableConfigTakesNoLock) {
+  services_.config_ok = false;
+  for (const char* mode : {"filelist", "update", "restore"}) {
+    EXPECT_EQ(Run({mode}), kExitConfigUnreadable) << mode;
+  }
   EXPECT_EQ(platform_.lock_attempts(), 0);
 }
 

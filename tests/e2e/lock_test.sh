@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two runs on one board: while another process holds korvex.lck, FILELIST,
 # UPDATE and RESTORE touch nothing and end with status 5; CONFIG still runs;
-# once the holder is killed the next run goes ahead.
+# once the holder is killed the next run goes ahead. A directory without
+# krvx.ctl is no board: a run there leaves nothing behind.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v flock >/dev/null || { echo "SKIP: flock(1) is not installed"; exit 0; }
@@ -9,6 +10,15 @@ work=$(mktemp -d)
 holder=""
 cleanup() { [ -z "$holder" ] || kill -9 "$holder" 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
+mkdir "$work/empty"
+for mode in filelist update restore; do
+  status=0
+  (cd "$work/empty" && "$KRVXW" "$mode") > "$work/empty.txt" 2>&1 || status=$?
+  [ "$status" -eq 1 ] || { cat "$work/empty.txt"; fail "$mode without krvx.ctl exited $status, not 1"; }
+  [ -z "$(ls -A "$work/empty")" ] || { ls -A "$work/empty"; fail "$mode without krvx.ctl left files"; }
+done
+rm -rf "$work/empty" "$work/empty.txt"
+
 cp -R "$SOURCE_DIR/examples/board/." "$work/"
 cd "$work"
 snapshot() { find . -type f ! -name korvex.lck ! -name out.txt ! -name '*.md5' -print0 | sort -z | xargs -0 md5sum; }
