@@ -216,9 +216,9 @@ int RunModes::RunUpdate() {
   if (ScreenInUse()) {
     screen.Close();
     RouteToConsole();
-    lprintf(kModKorvex, kLevelProgress, kTotalMemory,
-            static_cast<unsigned long>(services_.MemoryTotal()));
   }
+  lprintf(kModKorvex, kLevelProgress, kTotalMemory,
+          static_cast<unsigned long>(services_.MemoryTotal()));
   ClosingLines();
   return ok ? kExitOk : kExitStepFailed;
 }

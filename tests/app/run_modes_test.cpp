@@ -25,6 +25,7 @@ class FakeServices : public ModeServices {
   std::vector<Area> areas;
   std::vector<std::string> lists;
   bool file_base = false;
+  uint32_t scan_memory = 0;
   RunOptions opts;
   std::vector<RunOptions> options_seen;  // at the first pass of each mode
   std::vector<std::string> updated;
@@ -79,10 +80,12 @@ class FakeServices : public ModeServices {
   }
   bool ScanFileList() override {
     calls.push_back("scan");
+    memory += scan_memory;
     return true;
   }
   bool ScanUpdate(const std::vector<std::string>& names) override {
     calls.push_back("update");
+    memory += scan_memory;
     updated = names;
     return true;
   }
@@ -99,7 +102,9 @@ class FakeServices : public ModeServices {
     calls.push_back("list " + std::to_string(i));
     return true;
   }
-  uint32_t MemoryTotal() override { return 4242; }
+  // The program's tally only grows; each scan adds to it.
+  uint32_t memory = 4242;
+  uint32_t MemoryTotal() override { return memory; }
   StatusScreen& screen() override { return *active_screen; }
 
   StatusScreen plain_screen;
@@ -263,6 +268,28 @@ TEST_F(RunModesTest, UpdateThenFileListRunsFileListFirstEachFramed) {
   auto update = std::find(services_.calls.begin(), services_.calls.end(), "update");
   EXPECT_LT(scan, update);
   EXPECT_NE(std::find(log.begin(), log.end(), "Updating fileareas"), log.end());
+}
+
+// UPDATE ends with the memory figure in both builds, and after FILELIST in
+// the same run the figure goes on from what FILELIST counted.
+TEST_F(RunModesTest, UpdateLogsTheMemoryUsedInBothBuilds) {
+  services_.scan_memory = 100;
+  for (const Flavour* flavour : {&kPlain, &kFull}) {
+    ASSERT_TRUE(!platform_.HasFile("korvex.log") || platform_.RemoveFile("korvex.log"));
+    services_.memory = 4242;
+    RunModes modes(*flavour, platform_, console_, log_, services_);
+    EXPECT_EQ(modes.Run({"update", "filelist", "-std"}), kExitOk);
+    auto log = LogMessages();
+    std::vector<std::string> totals;
+    for (const auto& line : log)
+      if (line.rfind("Total memory used: ", 0) == 0) totals.push_back(line);
+    EXPECT_EQ(totals, (std::vector<std::string>{"Total memory used: 4342",
+                                                "Total memory used: 4442"}))
+        << flavour->banner_name;
+    auto update_end = std::find(log.begin(), log.end(), "Total memory used: 4442");
+    ASSERT_NE(update_end, log.end());
+    EXPECT_EQ(*(update_end + 1), "active: 00:00:00") << flavour->banner_name;
+  }
 }
 
 TEST_F(RunModesTest, RestoreUsesTheDatabasePathAndReportsFailure) {
