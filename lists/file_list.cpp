@@ -29,7 +29,7 @@ void ShowTotals(StatusScreen& screen, const ListTotals& totals) {
 bool RecordShown(const FileRecord& record, uint8_t checks, int32_t age_limit,
                  uint32_t today_number) {
   if (checks & (kAreaCheckAge & ~kAreaCheckFiles)) {
-    return age_limit == 0 || IsNewRecord(record, today_number, age_limit);
+    return !HasAgeLimit(age_limit) || IsNewRecord(record, today_number, age_limit);
   }
   if (checks & (kAreaCheckOffline & ~kAreaCheckFiles)) return (record.flags & RecOffline) != 0;
   return true;
@@ -38,7 +38,7 @@ bool RecordShown(const FileRecord& record, uint8_t checks, int32_t age_limit,
 // Whether an area takes part in the statistics, by the check letters.
 bool AreaCounted(const FileArea& area, uint8_t checks, int32_t age_limit) {
   if (checks & (kAreaCheckAge & ~kAreaCheckFiles)) {
-    return age_limit == 0 || area.stat_new_files != 0;
+    return !HasAgeLimit(age_limit) || area.stat_new_files != 0;
   }
   if (checks & (kAreaCheckOffline & ~kAreaCheckFiles)) return area.stat_offline != 0;
   if (checks & kAreaCheckFiles) return area.stat_files != 0;
@@ -355,9 +355,11 @@ uint8_t AreaCheckFlags(const ListDef& list, const FileArea& area) {
   return flags;
 }
 
+// A negative FILEAGE is taken as 0.
+bool HasAgeLimit(int32_t age_limit) { return age_limit > 0; }
+
 bool IsNewRecord(const FileRecord& record, uint32_t today_number, int32_t age_limit) {
-  // A negative FILEAGE gives no new files, like 0.
-  if (age_limit <= 0) return false;
+  if (!HasAgeLimit(age_limit)) return false;
   return today_number - record.day_number < static_cast<uint32_t>(age_limit);
 }
 

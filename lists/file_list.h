@@ -33,6 +33,9 @@ bool AreaInList(const ListDef& list, FileArea& area);
 int32_t AreaAgeLimit(const ListDef& list, const FileArea& area);
 // The AREACHECK letters of AREA (the last matching line); 0: none.
 uint8_t AreaCheckFlags(const ListDef& list, const FileArea& area);
+// Whether a list with this FILEAGE has an age limit: without one no file is
+// new and AREACHECK A shows every record.
+bool HasAgeLimit(int32_t age_limit);
 // A record is new when today - its day is below the age limit, in unsigned
 // 32-bit arithmetic: a file dated after today is never new.
 bool IsNewRecord(const FileRecord& record, uint32_t today_number, int32_t age_limit);

@@ -384,12 +384,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "Stats\nNEWSTUFF  3 1 0\nGONE      2 0 1\nTotal 6\n"}),
     [](const ::testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
 
-TEST_F(FileListCheckTest, AgeCheckWithoutFileAgeShowsEverything) {
-  list().file_ages.clear();
-  list().area_checks = {{"OLDSTUFF", kAreaCheckAge}};
-  list().area_masks = {{"*", false}, {"OLDSTUFF", true}};
-  ASSERT_TRUE(Write());
-  EXPECT_EQ(Output(), "[OLDSTUFF]\nANCIENT.ZIP  \n[end]\nStats\nOLDSTUFF  1 0 0\nTotal 1\n");
+// No FILEAGE, FILEAGE 0 and a negative one (taken as 0): no age limit.
+TEST_F(FileListCheckTest, AgeCheckWithoutAnAgeLimitShowsEverything) {
+  for (const std::vector<FileAgeRule>& ages : {std::vector<FileAgeRule>{},
+                                               std::vector<FileAgeRule>{{"*", 0}},
+                                               std::vector<FileAgeRule>{{"*", -5}}}) {
+    list().file_ages = ages;
+    list().area_checks = {{"OLDSTUFF", kAreaCheckAge}};
+    list().area_masks = {{"*", false}, {"OLDSTUFF", true}};
+    ASSERT_TRUE(Write());
+    EXPECT_EQ(Output(), "[OLDSTUFF]\nANCIENT.ZIP  \n[end]\nStats\nOLDSTUFF  1 0 0\nTotal 1\n")
+        << (ages.empty() ? std::string("none") : std::to_string(ages[0].days));
+  }
 }
 
 TEST_F(FileListCheckTest, BeforeAndAfterPartsGetTheFirstRecordEvenWhenItIsNotShown) {
