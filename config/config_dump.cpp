@@ -179,6 +179,14 @@ void DumpLists(DumpText& out, const Config& config) {
     for (const AreaMask& mask : list.area_masks) {
       out.Quoted(mask.is_include ? "  INCLUDE          " : "  EXCLUDE          ", mask.mask);
     }
+    optional("  HEADER          ", list.header_template);
+    for (const AreaTemplateRule& rule : list.area_templates) {
+      out.Printf("  AREA            \"%s\"  \"%s\"\n", rule.template_file.c_str(),
+                 rule.mask.c_str());
+    }
+    optional("  STATISTIC       ", list.statistic_template);
+    optional("  FOOTER          ", list.footer_template);
+    out.Put("END LIST\n\n");
   }
 }
 

@@ -64,6 +64,14 @@ TEST(ConfigDumpTest, EverySectionInOrderByteForByte) {
   list.file_ages = {{"*", 30}};
   list.area_checks = {{"UTIL.*", 0x0B}};
   list.area_masks = {{"UTIL.*", true}, {"UTIL.PRIV", false}};
+  list.header_template = "head.tpl";
+  list.area_templates = {{"area.tpl", "*"}, {"util.tpl", "UTIL.*"}};
+  list.statistic_template = "stat.tpl";
+  list.footer_template = "foot.tpl";
+  list.no_closing_banner = true;  // not dumped
+  // A list with nothing set is still closed by END LIST.
+  ListDef& bare = c.lists.emplace_back();
+  bare.output_file = "NEWFILES.TXT";
   c.list_defaults.desc_ignore = {"-"};
   c.list_defaults.file_base = "files.db";
   c.options.flags |= kOptFileBase;
@@ -149,6 +157,14 @@ TEST(ConfigDumpTest, EverySectionInOrderByteForByte) {
       "  AREACHECK       F A D \"UTIL.*\"\n"
       "  INCLUDE          \"UTIL.*\"\n"
       "  EXCLUDE          \"UTIL.PRIV\"\n"
+      "  HEADER          \"head.tpl\"\n"
+      "  AREA            \"area.tpl\"  \"*\"\n"
+      "  AREA            \"util.tpl\"  \"UTIL.*\"\n"
+      "  STATISTIC       \"stat.tpl\"\n"
+      "  FOOTER          \"foot.tpl\"\n"
+      "END LIST\n\n"
+      "LIST \"NEWFILES.TXT\"\n"
+      "END LIST\n\n"
       "LST.DESC_IGNORE  \"-\"\n\n"
       "LST.FILEBASE     \"files.db\"\n\n"
       "TPL.FILE_ID_DIZ   \"diz.tpl\"\n\n" +
