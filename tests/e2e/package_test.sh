@@ -21,6 +21,17 @@ debs=("$work"/pkg/*.deb)
 deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = korvex ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.09a-1 ] || fail "version: $(dpkg-deb -f "$deb" Version)"
+# Debian wants a maintainer with an address, and an extended description
+# that does not start by repeating the synopsis.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+matches -E '^[^<>]+ <[^<>@ ]+@[^<>@ ]+\.[^<>@ ]+>$' <<<"$maintainer" \
+  || fail "maintainer without an address: $maintainer"
+description=$(dpkg-deb -f "$deb" Description)
+synopsis=$(head -n 1 <<<"$description")
+[ -n "$synopsis" ] || fail "no synopsis in: $description"
+[ "$(sed -n '2p' <<<"$description" | sed 's/^ //')" != "$synopsis" ] \
+  || fail "the extended description repeats the synopsis: $synopsis"
+[ "$(wc -l <<<"$description")" -gt 1 ] || fail "no extended description"
 
 # Every shared library the programs load is declared by its package.
 depends=$(dpkg-deb -f "$deb" Depends)
