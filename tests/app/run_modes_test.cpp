@@ -283,8 +283,8 @@ TEST_F(RunModesTest, UpdateLogsTheMemoryUsedInBothBuilds) {
     std::vector<std::string> totals;
     for (const auto& line : log)
       if (line.rfind("Total memory used: ", 0) == 0) totals.push_back(line);
-    EXPECT_EQ(totals, (std::vector<std::string>{"Total memory used: 4342",
-                                                "Total memory used: 4442"}))
+    EXPECT_EQ(totals,
+              (std::vector<std::string>{"Total memory used: 4342", "Total memory used: 4442"}))
         << flavour->banner_name;
     auto update_end = std::find(log.begin(), log.end(), "Total memory used: 4442");
     ASSERT_NE(update_end, log.end());

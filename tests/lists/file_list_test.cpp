@@ -386,9 +386,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // No FILEAGE, FILEAGE 0 and a negative one (taken as 0): no age limit.
 TEST_F(FileListCheckTest, AgeCheckWithoutAnAgeLimitShowsEverything) {
-  for (const std::vector<FileAgeRule>& ages : {std::vector<FileAgeRule>{},
-                                               std::vector<FileAgeRule>{{"*", 0}},
-                                               std::vector<FileAgeRule>{{"*", -5}}}) {
+  for (const std::vector<FileAgeRule>& ages :
+       {std::vector<FileAgeRule>{}, std::vector<FileAgeRule>{{"*", 0}},
+        std::vector<FileAgeRule>{{"*", -5}}}) {
     list().file_ages = ages;
     list().area_checks = {{"OLDSTUFF", kAreaCheckAge}};
     list().area_masks = {{"*", false}, {"OLDSTUFF", true}};
