@@ -60,7 +60,7 @@ inline constexpr char kHelpSlowPlain[] =
 inline constexpr char kHelpRest[] =
     "  -h, -?     (as the only word) or --help: print this help and exit\n"
     "  --version  print the name and version and exit\n"
-    "Other words that start with '-' are warned about and read as before.\n"
+    "Other words that start with '-' are warned about, then read as operands.\n"
     "With no words at all, the program prints its banner and a short usage.\n"
     "\n"
     "Files (in the current directory unless krvx.ctl gives a path):\n"
