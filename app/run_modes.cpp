@@ -228,14 +228,14 @@ int RunModes::RunUpdate() {
     ClosingLines();
     return kExitStepFailed;
   }
+  // Before the screen is drawn, so the lines stay readable.
+  for (const std::string& name : services_.AreaNamesMatchingNone(command_line_.area_names)) {
+    Warn(kNoAreaNamed, ProgramName().c_str(), name.c_str());
+  }
   StatusScreen& screen = services_.screen();
   if (ScreenInUse()) {
     screen.Draw();
     RouteToScreen(screen);
-  }
-  // Before the screen is drawn, so the lines stay readable.
-  for (const std::string& name : services_.AreaNamesMatchingNone(command_line_.area_names)) {
-    Warn(kNoAreaNamed, ProgramName().c_str(), name.c_str());
   }
   lprintf(kModKorvex, kLevelProgress, kUpdating);
   bool ok = services_.ScanUpdate(command_line_.area_names);
