@@ -22,12 +22,14 @@ enum class Word {
   kDiz,
   kS,
   kStd,
+  kHelp,
+  kVersion,
   kOperand,
 };
 
-constexpr std::array<std::string_view, 14> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd", "-sort",
-    "-rofl",    "-nolst", "-nocmt", "-quick",  "-diz",   "-s",  "-std",
+constexpr std::array<std::string_view, 16> kWords = {
+    "filelist", "config", "update", "restore", "-nobbs", "-bd",    "-sort",     "-rofl",
+    "-nolst",   "-nocmt", "-quick", "-diz",    "-s",     "-std",   "--help",    "--version",
 };
 
 Word Classify(std::string_view arg) {
@@ -37,11 +39,25 @@ Word Classify(std::string_view arg) {
   return Word::kOperand;
 }
 
+bool IsShortHelp(std::string_view arg) {
+  return EqualsIgnoringCase(arg, "-h") || arg == "-?";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   cl.usage = args.empty();
+  if (args.size() == 1 && IsShortHelp(args[0])) {
+    cl.help = true;
+    return cl;
+  }
+  for (const std::string& arg : args) {
+    Word word = Classify(arg);
+    if (word == Word::kHelp && !cl.version) cl.help = true;
+    if (word == Word::kVersion && !cl.help) cl.version = true;
+    if (word == Word::kOperand && arg.starts_with('-')) cl.unknown_switches.push_back(arg);
+  }
   bool collecting = false;
   bool path_expected = true;
   for (const std::string& arg : args) {
@@ -72,6 +88,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case Word::kDiz: cl.diz = true; break;
       case Word::kS: cl.slow = true; break;
       case Word::kStd: cl.status_screen = false; break;
+      case Word::kHelp:
+      case Word::kVersion: break;
       case Word::kOperand:
         if (collecting) {
           cl.area_names.push_back(arg);

@@ -22,6 +22,13 @@ struct CommandLine {
   bool status_screen = true;  // off with -std
 
   bool usage = false;
+  // --help anywhere, or -h / -? as the only word; --version. The first of
+  // them wins and nothing else runs.
+  bool help = false;
+  bool version = false;
+  // Words that look like switches but are none of ours, in order; they are
+  // still read as operands.
+  std::vector<std::string> unknown_switches;
   std::vector<std::string> area_names;
   std::string database_path = "backup.bbs";
 };

@@ -25,6 +25,65 @@ inline constexpr char kUsageBody[] =
     "   -Quick    Do not attempt creating descriptions to listed files\n"
     "   -Diz      Add File_id.diz to archives that doesn't have one\n";
 
+// The conventions of the host: --help, --version, words we do not know.
+inline constexpr char kVersionLine[] = "%s %s\n";
+inline constexpr char kUnknownSwitch[] = "%s: unknown switch %s ignored\n";
+inline constexpr char kNoAreaNamed[] = "%s: no area named %s\n";
+inline constexpr char kHelpUsage[] = "Usage: %s MODE... [SWITCH...]\n";
+// The console formats 1023 bytes at most: the long parts are written as they are.
+inline constexpr char kHelpModes[] =
+    "Keeps the FILES.BBS lists of a Maximus board in step with its download\n"
+    "directories and writes its file lists. Run it where krvx.ctl is.\n"
+    "\n"
+    "Modes (matched ignoring case; several run in the order below):\n"
+    "  CONFIG             load krvx.ctl, the areas and templates; dump them\n"
+    "  FILELIST           scan every area, update FILES.BBS, write the file lists\n"
+    "  UPDATE AREA...     update only the areas whose tag or download path\n"
+    "                     matches an AREA mask (* and ?)\n"
+    "  RESTORE [FILE]     put every FILES.BBS back from backup.bbs or FILE\n"
+    "\n"
+    "Switches (matched ignoring case):\n"
+    "  -NoBBS     write FILES.BBS only in areas marked WriteBBS\n"
+    "  -Bd        write every FILES.BBS in one pass after the scan (FILELIST)\n"
+    "  -Sort      sort the files of every area\n"
+    "  -Rofl      remove the entries of offline files (UPDATE)\n"
+    "  -NoLST     write no file lists (FILELIST)\n"
+    "  -NoCMT     give files without a description no default one\n"
+    "  -Quick     do not look for descriptions of files already listed\n"
+    "  -Diz       add a FILE_ID.DIZ to archives that have none\n";
+inline constexpr char kHelpSlowFull[] =
+    "  -S         pause now and then to leave the processor to others (FILELIST)\n"
+    "  -Std       print plain lines instead of the status screen\n";
+inline constexpr char kHelpSlowPlain[] =
+    "  -S         accepted; does nothing in this build\n"
+    "  -Std       accepted; this build has no status screen\n";
+inline constexpr char kHelpRest[] =
+    "  -h, -?     (as the only word) or --help: print this help and exit\n"
+    "  --version  print the name and version and exit\n"
+    "Other words that start with '-' are warned about, then read as operands.\n"
+    "With no words at all, the program prints its banner and a short usage.\n"
+    "\n"
+    "Files (in the current directory unless krvx.ctl gives a path):\n"
+    "  krvx.ctl           the configuration (read)\n"
+    "  filearea.ctl       the board's file areas, CTL.FILEAREA_CTL (read)\n"
+    "  FILES.BBS          each area's list (read and rewritten; FILES.Bak kept)\n"
+    "  backup.bbs         every FILES.BBS as FILELIST found it (written)\n"
+    "  korvex.log         the log, LOG.LOGFILE (appended)\n"
+    "  templates, file lists and the file database (LST.FILEBASE) are named\n"
+    "  in krvx.ctl: templates are read, lists written, the database both\n"
+    "  korvex.lck         held while FILELIST, UPDATE or RESTORE runs\n"
+    "  $debug$.dmp        what CONFIG read (written)\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every selected mode did its work\n"
+    "  1  krvx.ctl is missing, unreadable or has errors\n"
+    "  2  the log file could not be opened\n"
+    "  3  a step failed (see the log)\n"
+    "  4  memory ran out\n"
+    "  5  another korvex holds korvex.lck: nothing done\n"
+    "\n"
+    "See man korvex for the details.\n";
+
 inline constexpr char kConfigFileName[] = "krvx.ctl";
 inline constexpr char kCheckCtl[] = "please check the KRVX.CTL file!\n";
 inline constexpr char kCheckCtlConfigMode[] = "please check the KRVX.CTL file";

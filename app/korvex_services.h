@@ -41,6 +41,10 @@ class KorvexServices : public ModeServices {
   bool RestoreBackup(std::string_view database_path) override;
   bool ScanFileList() override;
   bool ScanUpdate(const std::vector<std::string>& area_names) override;
+  std::vector<std::string> AreaNamesMatchingNone(
+      const std::vector<std::string>& area_names) override {
+    return NamesMatchingNoArea(areas_.table(), area_names);
+  }
   size_t AreaCount() override { return areas_.table().size(); }
   bool AreaHasWriteBbs(size_t area) override;
   bool AreaIsNoNew(size_t area) override;

@@ -37,6 +37,9 @@ class ModeServices {
   // Scan drivers; false when the pass could not run.
   [[nodiscard]] virtual bool ScanFileList() = 0;
   [[nodiscard]] virtual bool ScanUpdate(const std::vector<std::string>& area_names) = 0;
+  // The names of UPDATE that select no loaded area.
+  virtual std::vector<std::string> AreaNamesMatchingNone(
+      const std::vector<std::string>& area_names) = 0;
 
   virtual size_t AreaCount() = 0;
   virtual bool AreaHasWriteBbs(size_t area) = 0;

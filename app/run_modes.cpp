@@ -1,8 +1,13 @@
 #include "app/run_modes.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
 #include "app/build_stamp.h"
 #include "app/korvex_messages.h"
 #include "app/korvex_services.h"
+#include "base/ascii.h"
 
 RunModes::RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
                    ModeServices& services)
@@ -23,6 +28,29 @@ void RunModes::PrintUsage() {
   console_.Print("%s", kUsageHead);
   console_.Print(kUsageProgram, std::string(flavour_.usage_name).c_str());
   console_.Print("%s", kUsageBody);
+}
+
+void RunModes::PrintHelp() {
+  console_.Print(kHelpUsage, ProgramName().c_str());
+  console_.Write(kHelpModes);
+  console_.Write(flavour_.full_build ? kHelpSlowFull : kHelpSlowPlain);
+  console_.Write(kHelpRest);
+}
+
+void RunModes::PrintVersion() { console_.Print(kVersionLine, ProgramName().c_str(), kVersion); }
+
+std::string RunModes::ProgramName() const { return AsciiLowered(flavour_.usage_name); }
+
+void RunModes::Warn(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (written < 0) return;
+  size_t length = std::min(static_cast<size_t>(written), sizeof buffer - 1);
+  console_.Flush();
+  platform_.WriteStderr(std::string_view(buffer, length));
 }
 
 void RunModes::RouteToScreen(StatusScreen& screen) {
@@ -206,6 +234,10 @@ int RunModes::RunUpdate() {
     ClosingLines();
     return kExitStepFailed;
   }
+  // Before the screen is drawn, so the lines stay readable.
+  for (const std::string& name : services_.AreaNamesMatchingNone(command_line_.area_names)) {
+    Warn(kNoAreaNamed, ProgramName().c_str(), name.c_str());
+  }
   StatusScreen& screen = services_.screen();
   if (ScreenInUse()) {
     screen.Draw();
@@ -238,6 +270,15 @@ int RunModes::RunRestore() {
 
 int RunModes::Run(const std::vector<std::string>& args) {
   command_line_ = ParseCommandLine(args);
+  for (const std::string& word : command_line_.unknown_switches) {
+    Warn(kUnknownSwitch, ProgramName().c_str(), word.c_str());
+  }
+  if (command_line_.help || command_line_.version) {
+    if (command_line_.help) PrintHelp();
+    if (command_line_.version) PrintVersion();
+    console_.Flush();
+    return kExitOk;
+  }
   int status = kExitOk;
   // Any failed mode makes the run fail, so a cron job hears of it.
   auto note = [&status](int mode_status) {

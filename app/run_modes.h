@@ -35,6 +35,9 @@ class RunModes {
 
   void PrintBanner();
   void PrintUsage();
+  // --help and --version, on standard output.
+  void PrintHelp();
+  void PrintVersion();
 
  private:
   enum class Mode { kConfig, kFileList, kUpdate, kRestore };
@@ -54,6 +57,11 @@ class RunModes {
   int RunFileList();
   int RunUpdate();
   int RunRestore();
+
+  // The program's name as the host knows it: "krvxw".
+  std::string ProgramName() const;
+  // One line on standard error, the format's first %s being ProgramName().
+  [[gnu::format(printf, 2, 3)]] void Warn(const char* format, ...);
 
   bool ScreenInUse() const;
   // The log's echo and console output go to the screen while it is drawn.

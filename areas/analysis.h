@@ -69,6 +69,9 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image);
 // full tag), once per matching name.
 void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
                  const std::vector<std::string>& names);
+// The names of NAMES that UpdateAreas would match with no area, in order.
+std::vector<std::string> NamesMatchingNoArea(const std::vector<FileArea*>& areas,
+                                             const std::vector<std::string>& names);
 
 // The day number of now.
 uint32_t TodayNumberOf(const LocalTime& now);

@@ -19,6 +19,10 @@ bool HasDownloadPath(const FileArea& area) {
   return false;
 }
 
+bool NameSelectsArea(const std::string& name, const FileArea& area) {
+  return strcmpx(name, area.download_path) || strcmpx(name, area.full_tag);
+}
+
 // Reads the area's FILES.BBS into its image.
 void ReadListImage(AnalysisContext& ctx, const FileArea& area, ListImage& image) {
   image.list_path = area.list_path;
@@ -120,7 +124,7 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
   for (FileArea* area : areas) {
     ctx.screen.OverallProgress(0);
     for (const std::string& name : names) {
-      if (!strcmpx(name, area->download_path) && !strcmpx(name, area->full_tag)) continue;
+      if (!NameSelectsArea(name, *area)) continue;
       ctx.screen.AreaLine(area->description);
       if (ctx.screen.drawn()) {
         lprintf(kModReadFile, kLevelTrace, kScanUpdateMatchDrawn, name.c_str());
@@ -135,4 +139,20 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
     }
   }
   ctx.screen.OverallProgress(100);
+}
+
+std::vector<std::string> NamesMatchingNoArea(const std::vector<FileArea*>& areas,
+                                             const std::vector<std::string>& names) {
+  std::vector<std::string> unmatched;
+  for (const std::string& name : names) {
+    bool matched = false;
+    for (const FileArea* area : areas) {
+      if (NameSelectsArea(name, *area)) {
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) unmatched.push_back(name);
+  }
+  return unmatched;
 }

@@ -162,13 +162,15 @@ struct Clock {
   virtual uint32_t HundredthsSinceStart() = 0;
 };
 
-// Standard output and what it is connected to.
+// Standard output and error, and what standard output is connected to.
 struct Terminal {
   virtual ~Terminal() = default;
 
   // Standard output, unchanged bytes.
   virtual void WriteStdout(std::string_view bytes) = 0;
   virtual void FlushStdout() = 0;
+  // Standard error, unchanged bytes, unbuffered.
+  virtual void WriteStderr(std::string_view bytes) = 0;
   virtual bool StdoutIsTerminal() = 0;
   // Whether the terminal's locale wants UTF-8.
   virtual bool TerminalIsUtf8() = 0;

@@ -48,6 +48,7 @@ class PosixPlatform : public Platform {
 
   void WriteStdout(std::string_view bytes) override;
   void FlushStdout() override;
+  void WriteStderr(std::string_view bytes) override;
   bool StdoutIsTerminal() override;
   bool TerminalIsUtf8() override;
 

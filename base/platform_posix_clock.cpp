@@ -33,6 +33,10 @@ void PosixPlatform::WriteStdout(std::string_view bytes) {
 
 void PosixPlatform::FlushStdout() { std::fflush(stdout); }
 
+void PosixPlatform::WriteStderr(std::string_view bytes) {
+  (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
 bool PosixPlatform::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool PosixPlatform::TerminalIsUtf8() {

@@ -96,6 +96,62 @@ TEST(ParseCommandLine, SwitchesAreWholeWordsInAnyCase) {
   CommandLine partial = ParseCommandLine({"filelist", "-nols"});
   EXPECT_FALSE(partial.no_lst);
   EXPECT_EQ(partial.database_path, "-nols");
+  EXPECT_EQ(partial.unknown_switches, (std::vector<std::string>{"-nols"}));
+}
+
+// --help anywhere, -h or -? only alone; the first of --help and --version
+// wins. Words starting with '-' that are no switch are listed and still read
+// as operands.
+struct HostWordsCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool help, version;
+  std::vector<std::string> unknown;
+};
+
+class HostWordsTest : public ::testing::TestWithParam<HostWordsCase> {};
+
+TEST_P(HostWordsTest, HelpVersionAndUnknownSwitches) {
+  const HostWordsCase& c = GetParam();
+  CommandLine cl = ParseCommandLine(c.args);
+  EXPECT_EQ(cl.help, c.help);
+  EXPECT_EQ(cl.version, c.version);
+  EXPECT_EQ(cl.unknown_switches, c.unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, HostWordsTest,
+    ::testing::Values(
+        HostWordsCase{"LongHelp", {"--help"}, true, false, {}},
+        HostWordsCase{"LongHelpAnyCaseAmongOthers", {"filelist", "--Help", "-sort"}, true, false,
+                      {}},
+        HostWordsCase{"ShortH", {"-h"}, true, false, {}},
+        HostWordsCase{"ShortUpperH", {"-H"}, true, false, {}},
+        HostWordsCase{"QuestionMark", {"-?"}, true, false, {}},
+        HostWordsCase{"ShortHNotAlone", {"filelist", "-h"}, false, false, {"-h"}},
+        HostWordsCase{"QuestionMarkNotAlone", {"-?", "update"}, false, false, {"-?"}},
+        HostWordsCase{"Version", {"--VERSION"}, false, true, {}},
+        HostWordsCase{"VersionFirst", {"--version", "--help"}, false, true, {}},
+        HostWordsCase{"HelpFirst", {"--help", "--version"}, true, false, {}},
+        HostWordsCase{"SingleDash", {"--help", "-"}, true, false, {"-"}},
+        HostWordsCase{"UnknownAfterTheStop",
+                      {"filelist", "x", "y", "--dry-run", "-nols"},
+                      false,
+                      false,
+                      {"--dry-run", "-nols"}},
+        HostWordsCase{"KnownSwitchesOnly", {"update", "a", "-rofl", "-STD"}, false, false, {}}),
+    [](const ::testing::TestParamInfo<HostWordsCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(ParseCommandLine, UnknownSwitchIsStillAnOperand) {
+  // As an area name of UPDATE, then as the backup file of RESTORE.
+  CommandLine update = ParseCommandLine({"update", "-x", "a"});
+  EXPECT_EQ(update.area_names, (std::vector<std::string>{"-x", "a"}));
+  CommandLine restore = ParseCommandLine({"restore", "--old.bbs"});
+  EXPECT_EQ(restore.database_path, "--old.bbs");
+  // A third word still stops the parsing.
+  EXPECT_TRUE(ParseCommandLine({"filelist", "x", "--dry-run"}).usage);
 }
 
 TEST(ParseCommandLine, RestoreTurnsOnNoBbs) { EXPECT_TRUE(ParseCommandLine({"restore"}).no_bbs); }

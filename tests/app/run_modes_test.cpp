@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,15 @@ class FakeServices : public ModeServices {
     updated = names;
     return true;
   }
+  std::vector<std::string> AreaNamesMatchingNone(const std::vector<std::string>& names) override {
+    calls.push_back("match names");
+    std::vector<std::string> none;
+    for (const std::string& name : names) {
+      if (name != area_name) none.push_back(name);
+    }
+    return none;
+  }
+  std::string area_name = "a";  // the one name that selects an area
   size_t AreaCount() override { return areas.size(); }
   bool AreaHasWriteBbs(size_t k) override { return areas[k].write_bbs; }
   bool AreaIsNoNew(size_t k) override { return areas[k].no_new; }
@@ -336,6 +346,79 @@ TEST_F(RunModesTest, UsageIsPrintedForNoArguments) {
   EXPECT_NE(out.find("\n\nUsage:\n\nKRVXW <commands> [switches]\n\nCommands:\n\n"),
             std::string::npos);
   EXPECT_TRUE(services_.calls.empty());
+}
+
+// --help and --version run nothing and print only to standard output; the
+// help names the build and its own switches.
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool full_build;
+  std::vector<std::string> expected;  // each must appear in the output
+  std::vector<std::string> absent;
+};
+
+class RunModesHelpTest : public RunModesTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(RunModesHelpTest, PrintsAndRunsNothing) {
+  const HelpCase& c = GetParam();
+  RunModes modes(c.full_build ? kFull : kPlain, platform_, console_, log_, services_);
+  EXPECT_EQ(modes.Run(c.args), kExitOk);
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_EQ(platform_.stderr_text(), "");
+  const std::string& out = platform_.stdout_text();
+  for (const std::string& text : c.expected) EXPECT_NE(out.find(text), std::string::npos) << text;
+  for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesHelpTest,
+    ::testing::Values(
+        HelpCase{"HelpPlain",
+                 {"--help"},
+                 false,
+                 {"Usage: krvxw MODE... [SWITCH...]\n",
+                  "  -S         accepted; does nothing in this build\n",
+                  "  -Std       accepted; this build has no status screen\n",
+                  "  5  another korvex holds korvex.lck: nothing done\n",
+                  "See man korvex for the details.\n"},
+                 {"Korvex/W32", "KRVXW", "Usage:\n\n"}},
+        HelpCase{"ShortHelpFull",
+                 {"-?"},
+                 true,
+                 {"Usage: krvxp MODE... [SWITCH...]\n",
+                  "  -Std       print plain lines instead of the status screen\n",
+                  "  -h, -?     (as the only word) or --help: print this help and exit\n"},
+                 {"accepted;"}},
+        HelpCase{"HelpWinsOverModes", {"filelist", "--HELP", "update", "a"}, false,
+                 {"Usage: krvxw MODE..."}, {}},
+        HelpCase{"Version", {"--version"}, false, {}, {"Usage"}},
+        HelpCase{"FirstOfHelpAndVersionWins", {"--version", "--help"}, true, {}, {"Usage"}}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RunModesTest, VersionIsOneLine) {
+  EXPECT_EQ(Run({"--version"}), kExitOk);
+  EXPECT_EQ(platform_.stdout_text(), "krvxw 1.09a\n");
+}
+
+TEST_F(RunModesTest, UnknownSwitchIsWarnedAboutAndTheRunGoesOn) {
+  EXPECT_EQ(Run({"filelist", "--dry-run", "-NoBBS"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: unknown switch --dry-run ignored\n");
+  EXPECT_NE(std::find(services_.calls.begin(), services_.calls.end(), "scan"),
+            services_.calls.end());
+  EXPECT_TRUE(services_.options_seen.at(0).flags & kOptNoBbs);
+}
+
+TEST_F(RunModesTest, UpdateNamesEachAreaNameThatMatchesNoArea) {
+  EXPECT_EQ(Run({"update", "FOO", "a", "Bar.*"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: no area named FOO\nkrvxw: no area named Bar.*\n");
+  // Every name still goes to the scan, as before.
+  EXPECT_EQ(services_.updated, (std::vector<std::string>{"FOO", "a", "Bar.*"}));
+}
+
+TEST_F(RunModesTest, UpdateWithKnownAreasWritesNothingToStandardError) {
+  EXPECT_EQ(Run({"update", "a"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(), "");
 }
 
 // A board locked by another run: the modes that write touch nothing, CONFIG

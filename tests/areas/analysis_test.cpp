@@ -195,6 +195,10 @@ TEST(ScanTest, FileListReadsEverythingBeforeWritingAndUpdateMatchesNames) {
   for (const FileRecord& r : a.records) analysed += r.name == "A.ZIP";
   EXPECT_EQ(analysed, 1);
   EXPECT_TRUE(ctx.update_mode);
+  // The names UPDATE reports as matching nothing: by tag or path, any case.
+  EXPECT_EQ(NamesMatchingNoArea({&a, &b}, {"util.*", "c:\\files\\games\\", "NOPE", "G*S"}),
+            (std::vector<std::string>{"NOPE"}));
+  EXPECT_EQ(NamesMatchingNoArea({}, {"UTIL.*"}), (std::vector<std::string>{"UTIL.*"}));
 }
 
 }  // namespace

@@ -54,4 +54,54 @@ for program in "$KRVXW" "$KRVXP"; do
   [ ! -s out ] || fail "$program -sort printed: $(cat out)"
   [ -z "$(ls -A "$empty")" ] || fail "$program -sort left files: $(ls -A "$empty")"
 done
+# --help, -h and -? alone print this build's help to standard output, --version
+# one line; each exits 0 and writes nothing else.
+for program in "$KRVXW" "$KRVXP"; do
+  name=$(basename "$program")
+  for word in --help -h -? --HELP; do
+    status=0
+    "$program" "$word" >out 2>err || status=$?
+    [ "$status" -eq 0 ] || fail "$name $word exited $status"
+    [ ! -s err ] || fail "$name $word wrote to standard error: $(cat err)"
+    [ "$(head -n 1 out)" = "Usage: $name MODE... [SWITCH...]" ] \
+      || fail "$name $word: first line $(head -n 1 out)"
+    for line in "  -Rofl      remove the entries of offline files (UPDATE)" \
+      "  krvx.ctl           the configuration (read)" \
+      "  3  a step failed (see the log)" "See man korvex for the details."; do
+      grep -qxF -- "$line" out || fail "$name $word: no line '$line'"
+    done
+  done
+  status=0
+  "$program" --version >out 2>err || status=$?
+  [ "$status" -eq 0 ] || fail "$name --version exited $status"
+  [ ! -s err ] || fail "$name --version wrote to standard error"
+  [ "$(cat out)" = "$name 1.09a" ] || fail "$name --version printed: $(cat out)"
+done
+grep -qxF "  -Std       print plain lines instead of the status screen" <("$KRVXP" --help) \
+  || fail "krvxp --help does not describe -Std"
+grep -qxF "  -Std       accepted; this build has no status screen" <("$KRVXW" --help) \
+  || fail "krvxw --help does not say -Std does nothing"
+
+# An unknown switch is named on standard error and the run goes on as before:
+# here, with no mode, nothing is done.
+empty=$(mktemp -d "$work/empty.XXXXXX")
+status=0
+(cd "$empty" && "$KRVXW" -sort --dry-run) >out 2>err || status=$?
+[ "$status" -eq 0 ] || fail "-sort --dry-run exited $status"
+[ ! -s out ] || fail "-sort --dry-run printed: $(cat out)"
+[ "$(cat err)" = "krvxw: unknown switch --dry-run ignored" ] || fail "unknown switch: $(cat err)"
+
+# UPDATE names the area name that matches no area, and still updates the others.
+board="$work/board"
+mkdir "$board"
+cp -R "$SOURCE_DIR/examples/board/." "$board/"
+status=0
+(cd "$board" && "$KRVXW" update "Tools.*" NOSUCHAREA -std) >out 2>err || status=$?
+[ "$status" -eq 0 ] || { cat out err; fail "update with an unknown area exited $status"; }
+[ "$(cat err)" = "krvxw: no area named NOSUCHAREA" ] || fail "update with an unknown area: $(cat err)"
+grep -q "Tools" out || grep -q "Tools" "$board/korvex.log" || fail "update did not reach Tools.*"
+status=0
+(cd "$board" && "$KRVXP" update "Tools.*" -std) >out 2>err || status=$?
+[ "$status" -eq 0 ] || fail "update of a known area exited $status"
+[ ! -s err ] || fail "update of a known area wrote to standard error: $(cat err)"
 echo "usage: ok"

@@ -84,6 +84,7 @@ class FakePlatform : public Platform {
     utf8_ = utf8;
   }
   const std::string& stdout_text() const { return stdout_; }
+  const std::string& stderr_text() const { return stderr_; }
   void ClearStdout() { stdout_.clear(); }
   int stdout_flushes() const { return stdout_flushes_; }
 
@@ -114,6 +115,7 @@ class FakePlatform : public Platform {
   uint32_t HundredthsSinceStart() override { return hundredths_; }
   void WriteStdout(std::string_view bytes) override { stdout_.append(bytes); }
   void FlushStdout() override { ++stdout_flushes_; }
+  void WriteStderr(std::string_view bytes) override { stderr_.append(bytes); }
   bool StdoutIsTerminal() override { return is_terminal_; }
   bool TerminalIsUtf8() override { return utf8_; }
 
@@ -140,5 +142,6 @@ class FakePlatform : public Platform {
   bool is_terminal_ = false;
   bool utf8_ = false;
   std::string stdout_;
+  std::string stderr_;
   int stdout_flushes_ = 0;
 };

@@ -11,15 +11,18 @@ class StdoutCapture : public Terminal {
  public:
   void WriteStdout(std::string_view bytes) override { stdout_.append(bytes); }
   void FlushStdout() override {}
+  void WriteStderr(std::string_view bytes) override { stderr_.append(bytes); }
   bool StdoutIsTerminal() override { return false; }
   bool TerminalIsUtf8() override { return false; }
 
   const std::string& stdout_text() const { return stdout_; }
+  const std::string& stderr_text() const { return stderr_; }
   // Returns what was written so far and forgets it.
   std::string TakeStdout();
 
  private:
   std::string stdout_;
+  std::string stderr_;
 };
 
 class MemoryInputFile : public InputFile {
