@@ -28,8 +28,8 @@ enum class Word {
 };
 
 constexpr std::array<std::string_view, 16> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd",    "-sort",     "-rofl",
-    "-nolst",   "-nocmt", "-quick", "-diz",    "-s",     "-std",   "--help",    "--version",
+    "filelist", "config", "update", "restore", "-nobbs", "-bd",  "-sort",  "-rofl",
+    "-nolst",   "-nocmt", "-quick", "-diz",    "-s",     "-std", "--help", "--version",
 };
 
 Word Classify(std::string_view arg) {
@@ -39,9 +39,7 @@ Word Classify(std::string_view arg) {
   return Word::kOperand;
 }
 
-bool IsShortHelp(std::string_view arg) {
-  return EqualsIgnoringCase(arg, "-h") || arg == "-?";
-}
+bool IsShortHelp(std::string_view arg) { return EqualsIgnoringCase(arg, "-h") || arg == "-?"; }
 
 }  // namespace
 

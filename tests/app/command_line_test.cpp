@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, HostWordsTest,
     ::testing::Values(
         HostWordsCase{"LongHelp", {"--help"}, true, false, {}},
-        HostWordsCase{"LongHelpAnyCaseAmongOthers", {"filelist", "--Help", "-sort"}, true, false,
-                      {}},
+        HostWordsCase{
+            "LongHelpAnyCaseAmongOthers", {"filelist", "--Help", "-sort"}, true, false, {}},
         HostWordsCase{"ShortH", {"-h"}, true, false, {}},
         HostWordsCase{"ShortUpperH", {"-H"}, true, false, {}},
         HostWordsCase{"QuestionMark", {"-?"}, true, false, {}},

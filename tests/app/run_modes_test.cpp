@@ -390,8 +390,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "  -Std       print plain lines instead of the status screen\n",
                   "  -h, -?     (as the only word) or --help: print this help and exit\n"},
                  {"accepted;"}},
-        HelpCase{"HelpWinsOverModes", {"filelist", "--HELP", "update", "a"}, false,
-                 {"Usage: krvxw MODE..."}, {}},
+        HelpCase{"HelpWinsOverModes",
+                 {"filelist", "--HELP", "update", "a"},
+                 false,
+                 {"Usage: krvxw MODE..."},
+                 {}},
         HelpCase{"Version", {"--version"}, false, {}, {"Usage"}},
         HelpCase{"FirstOfHelpAndVersionWins", {"--version", "--help"}, true, {}, {"Usage"}}),
     [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
