@@ -1,8 +1,6 @@
 #include "app/run_modes.h"
 
-#include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 
 #include "app/build_stamp.h"
 #include "app/korvex_messages.h"
@@ -42,15 +40,12 @@ void RunModes::PrintVersion() { console_.Print(kVersionLine, ProgramName().c_str
 std::string RunModes::ProgramName() const { return AsciiLowered(flavour_.usage_name); }
 
 void RunModes::Warn(const char* format, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string text = FormatMessage(format, args);
   va_end(args);
-  if (written < 0) return;
-  size_t length = std::min(static_cast<size_t>(written), sizeof buffer - 1);
   console_.Flush();
-  platform_.WriteStderr(std::string_view(buffer, length));
+  platform_.WriteStderr(text);
 }
 
 void RunModes::RouteToScreen(StatusScreen& screen) {

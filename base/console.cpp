@@ -1,10 +1,10 @@
 #include "base/console.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "base/cp437.h"
@@ -45,14 +45,23 @@ void Console::ResetColours() {
   if (colours_on_) Emit("\x1b[0m");
 }
 
+std::string FormatMessage(const char* format, va_list args) {
+  constexpr size_t kMessageMax = 1023;
+  char buffer[kMessageMax + 1];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), kMessageMax));
+}
+
 void Console::Print(const char* format, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string text = FormatMessage(format, args);
   va_end(args);
-  if (written < 0) return;
-  Write(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+  Write(text);
 }
 
 void Console::Write(std::string_view cp437_bytes) {
@@ -92,13 +101,11 @@ Console& TheConsole() {
 void SetConsole(Console* console) { installed_console.store(console); }
 
 void ConsolePrint(const char* format, ...) {
-  char buffer[1024];
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::string text = FormatMessage(format, args);
   va_end(args);
-  if (written < 0) return;
-  TheConsole().Write(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
+  TheConsole().Write(text);
 }
 
 ScopedConsole::ScopedConsole(Console& console) : previous_(installed_console.load()) {

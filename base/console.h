@@ -3,9 +3,11 @@
 // locale, in colour when the build has colours; a pipe or a file gets the
 // bytes unchanged and no colour codes.
 
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "base/platform.h"
@@ -55,6 +57,10 @@ Console& TheConsole();
 void SetConsole(Console* console);
 
 [[gnu::format(printf, 1, 2)]] void ConsolePrint(const char* format, ...);
+
+// A message formatted for the console or the log: cut to 1023 characters,
+// empty when the format fails. ARGS is left for the caller to end.
+[[gnu::format(printf, 1, 0)]] std::string FormatMessage(const char* format, va_list args);
 
 class ScopedConsole {
  public:

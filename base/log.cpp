@@ -27,19 +27,6 @@ constexpr std::array<LevelStyle, 6> kLevelStyles = {{
 }};
 constexpr LevelStyle kBadLevelStyle = {'!', 4, 9, 0x1B};
 
-// The message buffer holds 1023 characters.
-constexpr size_t kMessageMax = 1023;
-
-std::string FormatMessage(const char* format, va_list args) {
-  char buffer[kMessageMax + 1];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), kMessageMax));
-}
-
 std::string FrameLine(std::string_view title, int tail) {
   std::string line = "! ";
   line.append(14, '\xC4');
