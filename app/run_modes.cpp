@@ -115,6 +115,18 @@ bool RunModes::LoadAreasAndTemplates() {
   return ok;
 }
 
+// The exit status of a mode that could not start; kExitOk when it is ready.
+int RunModes::StartupStatus(Startup startup) {
+  switch (startup) {
+    case Startup::kReady: return kExitOk;
+    case Startup::kConfigFailed: return kExitConfigUnreadable;
+    case Startup::kBoardLocked: return kExitBoardLocked;
+    case Startup::kLockFailed: return kExitStepFailed;
+    case Startup::kLogFailed: return kExitLogNotOpened;
+  }
+  return kExitStepFailed;
+}
+
 RunModes::Startup RunModes::LockBoard() {
   if (board_lock_) return Startup::kReady;
   LockFailure failure = LockFailure::kNone;
@@ -170,11 +182,7 @@ bool RunModes::DelayedPass() {
 }
 
 int RunModes::RunFileList() {
-  Startup s = CommonStartup(Mode::kFileList);
-  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
-  if (s == Startup::kBoardLocked) return kExitBoardLocked;
-  if (s == Startup::kLockFailed) return kExitStepFailed;
-  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  if (int status = StartupStatus(CommonStartup(Mode::kFileList)); status != kExitOk) return status;
   ApplySwitches(Mode::kFileList);
   bool ok = true;
   bool use_database = (services_.options().flags & kOptFileBase) != 0;
@@ -219,11 +227,7 @@ int RunModes::RunFileList() {
 }
 
 int RunModes::RunUpdate() {
-  Startup s = CommonStartup(Mode::kUpdate);
-  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
-  if (s == Startup::kBoardLocked) return kExitBoardLocked;
-  if (s == Startup::kLockFailed) return kExitStepFailed;
-  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  if (int status = StartupStatus(CommonStartup(Mode::kUpdate)); status != kExitOk) return status;
   ApplySwitches(Mode::kUpdate);
   if (!LoadAreasAndTemplates()) {
     ClosingLines();
@@ -251,11 +255,7 @@ int RunModes::RunUpdate() {
 }
 
 int RunModes::RunRestore() {
-  Startup s = CommonStartup(Mode::kRestore);
-  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
-  if (s == Startup::kBoardLocked) return kExitBoardLocked;
-  if (s == Startup::kLockFailed) return kExitStepFailed;
-  if (s == Startup::kLogFailed) return kExitLogNotOpened;
+  if (int status = StartupStatus(CommonStartup(Mode::kRestore)); status != kExitOk) return status;
   lprintf(kModKorvex, kLevelProgress, kRestoring);
   bool ok = services_.RestoreBackup(command_line_.database_path);
   if (!ok) LogFailed();

@@ -52,6 +52,7 @@ class RunModes {
   // Takes the board's lock for the rest of the run; kReady, or why the mode
   // ends.
   Startup LockBoard();
+  static int StartupStatus(Startup startup);
 
   int RunConfig();
   int RunFileList();
