@@ -138,6 +138,13 @@ struct FileSystem {
   // so the drive is always C.
   virtual int CurrentDrive() { return 3; }
   virtual std::string CurrentDirectory() = 0;
+
+  // The path the host opens for BOARD_PATH, for messages that name it.
+  virtual std::string HostPath(std::string_view board_path) { return std::string(board_path); }
+  // Why the last open, remove, rename, link, lock or listing failed, as the
+  // system says it ("Permission denied"); empty when it succeeded or the
+  // system gave no reason.
+  virtual std::string LastErrorText() { return std::string(); }
 };
 
 // Commands of the archivers and of the sysop's configuration.
@@ -176,8 +183,16 @@ struct Terminal {
   virtual bool TerminalIsUtf8() = 0;
 };
 
+// The signals that ask the run to stop (SIGINT, SIGTERM, SIGHUP). They are
+// only noted; the run looks at safe points and ends there.
+struct Interrupts {
+  virtual ~Interrupts() = default;
+  // The first such signal since the start, 0 while none came.
+  virtual int InterruptSignal() { return 0; }
+};
+
 // All of them: what a run mode hands down.
-struct Platform : FileSystem, CommandRunner, Clock, Terminal {};
+struct Platform : FileSystem, CommandRunner, Clock, Terminal, Interrupts {};
 
 class HeldNames {
  public:
