@@ -81,6 +81,8 @@ inline constexpr char kHelpRest[] =
     "  3  a step failed (see the log)\n"
     "  4  memory ran out\n"
     "  5  another korvex holds korvex.lck: nothing done\n"
+    "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n"
+    "A failed run also says what failed, and why, in one line on standard error.\n"
     "\n"
     "See man korvex for the details.\n";
 

@@ -391,6 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  -S         accepted; does nothing in this build\n",
                   "  -Std       accepted; this build has no status screen\n",
                   "  5  another korvex holds korvex.lck: nothing done\n",
+                  "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n",
                   "See man korvex for the details.\n"},
                  {"Korvex/W32", "KRVXW", "Usage:\n\n"}},
         HelpCase{"ShortHelpFull",
