@@ -84,6 +84,12 @@ bad_line() { printf 'LOG.NO_SUCH_WORD 1\n' >> krvx.ctl; }
 no_filearea() { rm filearea.ctl; }
 no_template() { printf 'LIST "ALL.TXT"\n  HEADER "templates/gone.tpl"\nEND LIST\n\n' >> krvx.ctl; }
 no_backup() { :; }
+# A DOS path, mapped by CTL.CHANGEPATH: the line names the path on this host.
+dos_path() {
+  printf 'CTL.CHANGEPATH "D:\\BOARD\\" "%s/"\n' "$PWD" >> krvx.ctl
+  sed -i 's|Download files/a002/|Download D:\\BOARD\\FILES\\A002\\|' filearea.ctl
+  temp_is_dir
+}
 cases=(
   "no_ctl|filelist|1|krvxw: cannot read krvx.ctl: No such file or directory"
   "temp_is_dir|filelist -nolst|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
@@ -93,6 +99,7 @@ cases=(
   "no_filearea|filelist|3|krvxw: cannot read filearea.ctl: No such file or directory"
   "no_template|filelist|3|krvxw: cannot read templates/gone.tpl: No such file or directory"
   "no_backup|restore none.bbs|3|krvxw: cannot read none.bbs: No such file or directory"
+  "dos_path|filelist -nolst|3|krvxw: cannot write $work/quiet/files/a002/FILES.BBS: Is a directory"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r arrange words want line <<< "$row"
