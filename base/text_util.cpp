@@ -95,3 +95,7 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
   out.assign(reversed.rbegin(), reversed.rend());
   return out.size();
 }
+
+void StrUpper(std::string& text) {
+  for (char& c : text) c = AsciiUpper(c);
+}

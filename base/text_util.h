@@ -28,3 +28,4 @@ size_t spos(std::string_view text, std::string_view sub);
 // buffer held buffer_size bytes; returns the length, 0 (and "") when it does
 // not fit.
 size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value);
+void StrUpper(std::string& text);

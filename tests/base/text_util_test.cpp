@@ -129,4 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ThousandsCase{"MaxNoRoom", 13, 4294967295u, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StrUpper, OnlyAsciiLetters) {
+  std::string text = "file_id.diz \x81\xE9 z{";
+  StrUpper(text);
+  EXPECT_EQ(text, "FILE_ID.DIZ \x81\xE9 Z{");
+}
+
 }  // namespace
