@@ -67,4 +67,17 @@ rm files/dos/FILES.Bak files/docs/FILES.Bak
 run update Dos Docs
 { [ -f files/dos/FILES.Bak ] && [ -f files/docs/FILES.Bak ]; } || fail "UPDATE did not rewrite both lists"
 unchanged UPDATE
+
+# Sorted, through the file database: the first run stores the names, the
+# second takes them from it. Both order by the folded name.
+printf 'LST.FILEBASE        "files.db"\n' >> krvx.ctl
+folded_order() { awk '{ print tolower($0) "\t" $0 }' "$1" | LC_ALL=C sort -s -t "$(printf '\t')" -k1,1 | cut -f2; }
+folded_order dos.want > dos.sorted
+run filelist -sort
+names files/dos/FILES.BBS | diff -u dos.sorted - || fail "sorting changed names or their order"
+cp files/dos/FILES.BBS dos.first
+cp files/docs/files.bbs docs.first
+run filelist -sort
+matches -aF "using database" korvex.log || fail "the second sorted run did not use the database"
+unchanged "a sorted run from the database"
 echo "names: ok"
