@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# A board moved from DOS: filearea.ctl keeps its DOS paths, mapped with
+# CTL.CHANGEPATH onto directories spelt in lower case; one area has a
+# relative download path, and the work directory is relative with
+# backslashes. The archivers are handed host paths, so bsdtar unpacks the
+# FILE_ID.DIZ of a RAR archive and zip adds a rendered FILE_ID.DIZ with -diz.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in zip unzip; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup.sh)"; exit 77; }
+done
+work=$(mktemp -d); trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+# The paths korvex hands over start from its current directory as the host
+# spells it.
+work=$(cd "$work" && pwd -P)
+cd "$work"
+mkdir -p max/file/util files/new work/tmp
+
+sed "s|@BOARD@|$work|" > krvx.ctl <<'CTL'
+CTL.FILEAREA_CTL    "filearea.ctl"
+CTL.CHANGEPATH      "C:\MAX\FILE\" "@BOARD@/max/file/"
+LOG.LOGFILE         "korvex.log"
+LOG.MODULE.KORVEX    + -  + -  + -  + -  + -  + -
+LOG.MODULE.READFILE  + -  + -  + -  + -  + -  + -
+LOG.MODULE.READRAR   + -  + -  + -  + -  + -  + -
+LOG.MODULE.READZIP   + -  + -  + -  + -  + -  + -
+ARC.TMP_DIR         "WORK\TMP\"
+ARC.FILE_ID_DIZ     "FILE_ID.DIZ"
+ARC.RAR
+    NO_DESC         "RAR archive, no description inside"
+    EXTRACT         "bsdtar -x -f $(ARC) $(DIZ)"
+END ARC
+ARC.ZIP
+    NO_DESC         "ZIP archive, no description inside"
+    ADD             "zip -j -q $(ARC) $(DIZ)"
+END ARC
+BBS.FILES_BBS       "FILES.BBS"
+BBS.FILES_IGNORE    "FILES.*"
+TPL.FILE_ID_DIZ     "file_id.tpl"
+CTL
+printf '@filename(0), rendered\r\n' > file_id.tpl
+cat > filearea.ctl <<'CTL'
+FileArea Util
+        Desc            Utilities
+        Download        C:\MAX\FILE\UTIL\
+        ACS             Normal
+End FileArea
+FileArea New
+        Desc            New uploads
+        Download        FILES\NEW\
+        ACS             Normal
+End FileArea
+CTL
+: > max/file/util/FILES.BBS
+# A ZIP archive without a FILE_ID.DIZ, listed with a hand-written description.
+printf 'read me\r\n' > README.TXT
+zip -q files/new/BAR.ZIP README.TXT
+rm README.TXT
+printf 'BAR.ZIP      A hand-written description\r\n' > files/new/FILES.BBS
+
+rar=0
+if [ ! -f "$FIXTURES_DIR/archives/dev-rar20-diz.rar" ]; then
+  echo "note: RAR part skipped: no fixture $FIXTURES_DIR/archives/dev-rar20-diz.rar"
+elif ! command -v bsdtar >/dev/null; then
+  echo "note: RAR part skipped: bsdtar is not installed (libarchive-tools, scripts/setup.sh)"
+else
+  rar=1
+  cp "$FIXTURES_DIR/archives/dev-rar20-diz.rar" max/file/util/FOO.RAR
+fi
+
+status=0
+"$KRVXW" filelist -diz -nolst > out.txt 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat out.txt; fail "filelist -diz exited $status"; }
+
+# Every command line holds host paths only.
+if grep "executing:" korvex.log | matches '[\]'; then
+  grep "executing:" korvex.log
+  fail "a command got a path with a backslash"
+fi
+
+grep -F "executing: zip -j -q '$work/files/new/BAR.ZIP' '$work/work/tmp/FILE_ID.DIZ'" korvex.log \
+  >/dev/null || { grep "executing:" korvex.log; fail "zip did not get the host paths"; }
+unzip -p files/new/BAR.ZIP FILE_ID.DIZ | matches "BAR.ZIP, rendered" ||
+  { unzip -l files/new/BAR.ZIP; fail "zip did not add the rendered FILE_ID.DIZ"; }
+
+if [ "$rar" -eq 1 ]; then
+  grep -F "executing: bsdtar -x -f '$work/max/file/util/FOO.RAR' 'FILE_ID.DIZ'" korvex.log \
+    >/dev/null || { grep "executing:" korvex.log; fail "bsdtar did not get the host path"; }
+  diz=$(bsdtar -x -O -f max/file/util/FOO.RAR FILE_ID.DIZ | tr -d '\r')
+  first=$(sed -n '1{s/[[:space:]]*$//;p}' <<<"$diz")
+  grep -qF "FOO.RAR      $first" max/file/util/FILES.BBS ||
+    { cat max/file/util/FILES.BBS; fail "the RAR's FILE_ID.DIZ was not used (first line: $first)"; }
+fi
+
+[ -z "$(find work/tmp -mindepth 1)" ] || fail "files left in the work directory: $(ls -A work/tmp)"
+[ ! -e WORK ] || fail "a second work directory was made beside work/"
+echo "host paths: ok"
