@@ -90,6 +90,14 @@ std::string HostPathOf(const ArchiverContext& ctx, std::string_view path) {
   return ctx.platform.HostPath(FromStartDirectory(ctx, path));
 }
 
+// A member's folders as the archivers of this host name them: RAR archives
+// made on DOS store them with '\'.
+std::string MemberNameOnHost(std::string_view name) {
+  std::string host(name);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
 // NAME in DIR as spelt on disk, still a bare name for a command run in DIR.
 std::string HostNameIn(const ArchiverContext& ctx, std::string_view dir, std::string_view name) {
   if (name.empty()) return std::string();
@@ -200,7 +208,8 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
 
   if (traits.work_directory) {
     ctx.macros.arc = HostPathOf(ctx, request.arc);
-    ctx.macros.diz = traits.diz_is_path ? HostPathOf(ctx, request.diz) : std::string(request.diz);
+    ctx.macros.diz = traits.diz_is_path ? HostPathOf(ctx, request.diz)
+                                        : MemberNameOnHost(request.diz);
   } else {
     ctx.macros.arc = HostNameIn(ctx, request.download_path, request.arc);
     ctx.macros.diz = HostNameIn(ctx, request.download_path, request.diz);

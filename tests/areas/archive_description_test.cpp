@@ -88,15 +88,15 @@ TEST_F(ArchiveDescriptionTest, RarMemberExtractedAndRead) {
   DescriptionOps ops = Ops();
   DescLines lines = FindDescriptionInRar(ops, "C:\\FILES\\FOO.RAR");
   EXPECT_EQ(TextsOf(lines), (Texts{"Line one", "Line two"}));
-  // The unpacker gets host paths; the member keeps its name in the archive.
-  EXPECT_EQ(Lines(), Texts{"unrar e '/FILES/FOO.RAR' 'DOCS\\file_id.diz'"});
+  // The unpacker gets host paths, and the member's folders as the host names them.
+  EXPECT_EQ(Lines(), Texts{"unrar e '/FILES/FOO.RAR' 'DOCS/file_id.diz'"});
   EXPECT_EQ(platform_.commands()[0].work_dir, "/TEMP");
   EXPECT_FALSE(platform_.HasFile("/TEMP/FILE_ID.DIZ"));
   EXPECT_EQ(screen_.lines, (Texts{"README.TXT 1B", "FILE_ID.DIZ 1A"}));
   EXPECT_EQ(logged_.Messages(),
             (Texts{"6 4   README.TXT", "6 4   DOCS\\file_id.diz",
                    "6 4 EXTR:       FOO.RAR => file_id.diz",
-                   "6 4   executing: unrar e '/FILES/FOO.RAR' 'DOCS\\file_id.diz'"}));
+                   "6 4   executing: unrar e '/FILES/FOO.RAR' 'DOCS/file_id.diz'"}));
 }
 
 TEST_F(ArchiveDescriptionTest, RarFailures) {

@@ -3,7 +3,8 @@
 # CTL.CHANGEPATH onto directories spelt in lower case; one area has a
 # relative download path, and the work directory is relative with
 # backslashes. The archivers are handed host paths, so bsdtar unpacks the
-# FILE_ID.DIZ of a RAR archive and zip adds a rendered FILE_ID.DIZ with -diz.
+# FILE_ID.DIZ of a RAR archive, also one in a folder (stored with '\' by
+# DOS), and zip adds a rendered FILE_ID.DIZ with -diz.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -29,7 +30,7 @@ ARC.TMP_DIR         "WORK\TMP\"
 ARC.FILE_ID_DIZ     "FILE_ID.DIZ"
 ARC.RAR
     NO_DESC         "RAR archive, no description inside"
-    EXTRACT         "bsdtar -x -f $(ARC) $(DIZ)"
+    EXTRACT         "bsdtar -x -f $(ARC) -s ',^.*/,,' -- $(DIZ)"
 END ARC
 ARC.ZIP
     NO_DESC         "ZIP archive, no description inside"
@@ -67,6 +68,7 @@ elif ! command -v bsdtar >/dev/null; then
 else
   rar=1
   cp "$FIXTURES_DIR/archives/dev-rar20-diz.rar" max/file/util/FOO.RAR
+  cp "$FIXTURES_DIR/archives/dev-rar20-diz-in-folder.rar" max/file/util/DOCS.RAR
 fi
 
 status=0
@@ -85,12 +87,15 @@ unzip -p files/new/BAR.ZIP FILE_ID.DIZ | matches "BAR.ZIP, rendered" ||
   { unzip -l files/new/BAR.ZIP; fail "zip did not add the rendered FILE_ID.DIZ"; }
 
 if [ "$rar" -eq 1 ]; then
-  grep -F "executing: bsdtar -x -f '$work/max/file/util/FOO.RAR' 'FILE_ID.DIZ'" korvex.log \
-    >/dev/null || { grep "executing:" korvex.log; fail "bsdtar did not get the host path"; }
-  diz=$(bsdtar -x -O -f max/file/util/FOO.RAR FILE_ID.DIZ | tr -d '\r')
-  first=$(sed -n '1{s/[[:space:]]*$//;p}' <<<"$diz")
-  grep -qF "FOO.RAR      $first" max/file/util/FILES.BBS ||
-    { cat max/file/util/FILES.BBS; fail "the RAR's FILE_ID.DIZ was not used (first line: $first)"; }
+  for pair in FOO.RAR:FILE_ID.DIZ DOCS.RAR:DOCS/file_id.diz; do
+    archive=${pair%%:*} member=${pair#*:}
+    grep -F "executing: bsdtar -x -f '$work/max/file/util/$archive' -s ',^.*/,,' -- '$member'" \
+      korvex.log >/dev/null || { grep "executing:" korvex.log; fail "bsdtar did not get $archive's host paths"; }
+    diz=$(bsdtar -x -O -f "max/file/util/$archive" "$member" | tr -d '\r')
+    first=$(sed -n '1{s/[[:space:]]*$//;p}' <<<"$diz")
+    grep -qF "$(printf '%-12s %s' "$archive" "$first")" max/file/util/FILES.BBS ||
+      { cat max/file/util/FILES.BBS; fail "$archive: its $member was not used (first line: $first)"; }
+  done
 fi
 
 [ -z "$(find work/tmp -mindepth 1)" ] || fail "files left in the work directory: $(ls -A work/tmp)"
