@@ -150,11 +150,11 @@ struct FileSystem {
 struct CommandRunner {
   virtual ~CommandRunner() = default;
 
-  // Runs LINE with /bin/sh -c in WORK_DIR, a host path as is (empty: the
-  // current directory; one that cannot be entered leaves the command in the
-  // current directory). Our
-  // own current directory is the same afterwards. The shell's exit status
-  // (128 + signal for a killed shell), or -1 when no process could be started.
+  // Runs LINE with /bin/sh -c in WORK_DIR, a host path taken as it is
+  // (empty: the current directory; one that cannot be entered leaves the
+  // command in the current directory). Our own current directory is the same
+  // afterwards. The shell's exit status (128 + signal for a killed shell), or
+  // -1 when no process could be started.
   virtual int RunCommand(std::string_view line, std::string_view work_dir,
                          const CommandCapture& capture) = 0;
 };

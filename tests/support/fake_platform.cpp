@@ -93,9 +93,7 @@ void FakePlatform::AddFile(std::string_view path, std::string_view content,
 
 void FakePlatform::AddDirectory(std::string_view path) {
   for (std::string dir = Normalise(path);; dir = ParentOf(dir)) {
-    std::string key = AsciiLowered(dir);
-    directories_.insert(key);
-    directory_spellings_.emplace(key, dir);
+    directories_.emplace(AsciiLowered(dir), dir);
     if (dir.empty() || dir == "/") break;
   }
 }
@@ -283,7 +281,7 @@ std::string FakePlatform::HostPath(std::string_view path) {
       if (lookup) {
         if (auto file = files_.find(key); file != files_.end()) {
           next = file->second.path;
-        } else if (auto dir = directory_spellings_.find(key); dir != directory_spellings_.end()) {
+        } else if (auto dir = directories_.find(key); dir != directories_.end()) {
           next = dir->second;
         } else {
           lookup = false;

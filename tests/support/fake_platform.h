@@ -128,8 +128,7 @@ class FakePlatform : public Platform {
 
  private:
   std::map<std::string, FakeFile> files_;
-  std::set<std::string> directories_;
-  std::map<std::string, std::string> directory_spellings_;  // by key
+  std::map<std::string, std::string> directories_;  // by key, as first named
   std::map<std::string, std::vector<DirEntry>> listings_;
   std::set<std::string> unlistable_;
   std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_, fail_remove_;
