@@ -4,7 +4,8 @@
 # relative download path, and the work directory is relative with
 # backslashes. The archivers are handed host paths, so bsdtar unpacks the
 # FILE_ID.DIZ of a RAR archive, also one in a folder (stored with '\' by
-# DOS), and zip adds a rendered FILE_ID.DIZ with -diz.
+# DOS), and zip adds a rendered FILE_ID.DIZ with -diz and an upload header
+# from the archive's directory, under its name on disk.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -38,6 +39,11 @@ ARC.ZIP
 END ARC
 BBS.FILES_BBS       "FILES.BBS"
 BBS.FILES_IGNORE    "FILES.*"
+BBS.FILES_IGNORE    "*.HDR"
+BBS.AUTOUUE_HDR "New"
+    DESC            "$(SUBJ) from $(FROM)"
+    ADD_HDR         Yes
+END AUTOUUE
 TPL.FILE_ID_DIZ     "file_id.tpl"
 CTL
 printf '@filename(0), rendered\r\n' > file_id.tpl
@@ -59,6 +65,10 @@ printf 'read me\r\n' > README.TXT
 zip -q files/new/BAR.ZIP README.TXT
 rm README.TXT
 printf 'BAR.ZIP      A hand-written description\r\n' > files/new/FILES.BBS
+# A new upload whose header file is spelt otherwise than korvex names it.
+zip -q files/new/BAZ.ZIP file_id.tpl
+printf '> Area: NEW\r\n> From: Board Sysop\r\n> Subj: New release\r\n> Date: 01-05-98 10:00\r\n' \
+  > files/new/baz.HDR
 
 rar=0
 if [ ! -f "$FIXTURES_DIR/archives/dev-rar20-diz.rar" ]; then
@@ -85,6 +95,11 @@ grep -F "executing: zip -j -q '$work/files/new/BAR.ZIP' '$work/work/tmp/FILE_ID.
   >/dev/null || { grep "executing:" korvex.log; fail "zip did not get the host paths"; }
 unzip -p files/new/BAR.ZIP FILE_ID.DIZ | matches "BAR.ZIP, rendered" ||
   { unzip -l files/new/BAR.ZIP; fail "zip did not add the rendered FILE_ID.DIZ"; }
+
+# The header is added from the archive's directory under its name on disk.
+grep -F "executing: zip -j -q 'BAZ.ZIP' 'baz.HDR'" korvex.log >/dev/null ||
+  { grep "executing:" korvex.log; fail "zip did not get the header's name on disk"; }
+unzip -l files/new/BAZ.ZIP | matches ' baz\.HDR$' || { unzip -l files/new/BAZ.ZIP; fail "the header was not added"; }
 
 if [ "$rar" -eq 1 ]; then
   for pair in FOO.RAR:FILE_ID.DIZ DOCS.RAR:DOCS/file_id.diz; do
