@@ -84,6 +84,29 @@ std::string FromStartDirectory(const ArchiverContext& ctx, std::string_view path
   return WithTrailingSeparator(ctx.start_directory) + std::string(rest);
 }
 
+// Another program cannot read the board's conventions: it gets the path as
+// our own calls find it on the host.
+std::string HostPathOf(const ArchiverContext& ctx, std::string_view path) {
+  return ctx.platform.HostPath(FromStartDirectory(ctx, path));
+}
+
+// A member's folders as the archivers of this host name them: RAR archives
+// made on DOS store them with '\'.
+std::string MemberNameOnHost(std::string_view name) {
+  std::string host(name);
+  std::replace(host.begin(), host.end(), '\\', '/');
+  return host;
+}
+
+// NAME in DIR as spelt on disk, still a bare name for a command run in DIR.
+std::string HostNameIn(const ArchiverContext& ctx, std::string_view dir, std::string_view name) {
+  if (name.empty()) return std::string();
+  const std::string host = HostPathOf(
+      ctx, dir.empty() ? std::string(name) : WithTrailingSeparator(dir) + std::string(name));
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
 const MacroString* CommandOf(const Config& config, const ArchiverRequest& request) {
   auto get = [](const std::optional<MacroString>& c) { return c ? &*c : nullptr; };
   switch (request.use) {
@@ -184,12 +207,12 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
   if (command == nullptr) return -1;
 
   if (traits.work_directory) {
-    ctx.macros.arc = FromStartDirectory(ctx, request.arc);
-    ctx.macros.diz = traits.diz_is_path ? FromStartDirectory(ctx, request.diz)
-                                        : std::string(request.diz);
+    ctx.macros.arc = HostPathOf(ctx, request.arc);
+    ctx.macros.diz = traits.diz_is_path ? HostPathOf(ctx, request.diz)
+                                        : MemberNameOnHost(request.diz);
   } else {
-    ctx.macros.arc = std::string(request.arc);
-    ctx.macros.diz = std::string(request.diz);
+    ctx.macros.arc = HostNameIn(ctx, request.download_path, request.arc);
+    ctx.macros.diz = HostNameIn(ctx, request.download_path, request.diz);
   }
   // Values are quoted for the shell: names from upload directories and
   // archives must not change what the command does.
@@ -209,10 +232,12 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
 
   // The platform runs the command in this directory and leaves our own
   // current directory, the start directory, as it was.
-  const std::string dir = traits.work_directory ? WorkDirectory(ctx.config)
-                                                : DownloadDirectory(request.download_path);
+  const std::string board_dir = traits.work_directory ? WorkDirectory(ctx.config)
+                                                      : DownloadDirectory(request.download_path);
+  const std::string from_start = FromStartDirectory(ctx, board_dir);
+  const std::string dir = board_dir.empty() ? std::string() : ctx.platform.HostPath(from_start);
   if (request.use == ArchiverUse::kExternalExtract) {
-    const bool entered = !dir.empty() && ctx.platform.DirectoryExists(dir);
+    const bool entered = !dir.empty() && ctx.platform.DirectoryExists(from_start);
     std::string shown = entered ? dir : ctx.platform.CurrentDirectory();
     if (shown.size() >= kCwdBuffer) shown.resize(kCwdBuffer - 1);
     lprintf(kModReadFile, kLevelTrace, kArchiverCwd, entered ? 0 : -1, shown.c_str());

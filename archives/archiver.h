@@ -41,7 +41,7 @@ struct ArchiverContext {
   Platform& platform;
   MacroValues& macros;
   int start_drive = 3;
-  std::string start_directory;  // where the capture files are
+  std::string start_directory;  // where the capture files are and relative paths start
 };
 
 enum class ArchiverUse {
@@ -66,10 +66,12 @@ struct ArchiverRequest {
 
 // Expands the use's command with $(ARC) and $(DIZ) shell-quoted, runs it
 // with its output captured, in the use's directory, and judges the result
-// in the log. A relative archive path, and a relative file to add, are made
-// to start from the start directory for the uses that run in the work
-// directory. The shell's status, or -1 when no command could be started
-// (also when the block has no such command).
+// in the log. The command sees host paths (FileSystem::HostPath): the
+// archive, a file of ours to add and the directory it runs in, a relative
+// one taken from the start directory. The header adds, which run in the
+// download directory, get the archive's and the header's bare names as spelt
+// on disk. The shell's status, or -1 when no command could be started (also
+// when the block has no such command).
 [[nodiscard]] int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request);
 
 // The directory the work-directory uses run in: ARC.TMP_DIR without drive

@@ -187,8 +187,10 @@ FileRecords DateDirectoryFiles(AnalysisContext& ctx, FileArea& area) {
   return found;
 }
 
-// A listed record takes the figures of the file it names.
-void TakeFileFigures(FileRecord& listed, const FileRecord& file) {
+// A listed record takes the figures of the file it names, and the file's
+// spelling: the list must name what a case-sensitive disk holds.
+void TakeFile(FileRecord& listed, const FileRecord& file) {
+  listed.name = file.name;
   listed.write_time = file.write_time;
   listed.write_date = file.write_date;
   listed.day_number = file.day_number;
@@ -202,7 +204,7 @@ void TakeFileFigures(FileRecord& listed, const FileRecord& file) {
 // Names compared ignoring case. The directory's files sorted by folded
 // name, found by binary search: one allocation per area, where a hash of
 // lists took two per file. Equal names keep the directory's order, and
-// the last of them gives its figures to the listing.
+// the last of them gives its figures and spelling to the listing.
 struct Named {
   std::string key;
   FileRecords::iterator file;
@@ -226,7 +228,7 @@ void PairListed(FileRecords& listed_records, FileRecords& found) {
                                [](const Named& n, const std::string& k) { return n.key < k; });
     for (; at != by_name.end() && at->key == key; ++at) {
       if (at->file == found.end()) continue;  // paired with an earlier listing
-      TakeFileFigures(listed, *at->file);
+      TakeFile(listed, *at->file);
       found.erase(at->file);
       at->file = found.end();
       --unpaired;

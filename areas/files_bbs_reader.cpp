@@ -89,12 +89,12 @@ class FilesBbsReader {
 
   void File(std::string_view line, size_t word_end) {
     Close();
-    std::string name(line.substr(0, word_end));
+    // The name as written; every comparison of names folds case.
+    std::string_view name = line.substr(0, word_end);
     if (IsIgnored(config_, name)) {
       skip_ = true;
       return;
     }
-    StrUpper(name);
     current_ = &AppendRecord(area_.records, tally_);
     // A word of at most 13 characters always fits the record's name.
     (void)current_->name.Set(name);

@@ -139,8 +139,11 @@ struct FileSystem {
   virtual int CurrentDrive() { return 3; }
   virtual std::string CurrentDirectory() = 0;
 
-  // The path the host opens for BOARD_PATH, for messages that name it.
-  virtual std::string HostPath(std::string_view board_path) { return std::string(board_path); }
+  // PATH as the calls above find it on the host, for other programs, which
+  // cannot read the board's conventions: no drive letter, '/' between names,
+  // each existing name spelt as on disk, and absolute (a relative path starts
+  // from the current directory).
+  virtual std::string HostPath(std::string_view path) = 0;
   // Why the last open, remove, rename, link, lock or listing failed, as the
   // system says it ("Permission denied"); empty when it succeeded or the
   // system gave no reason.
@@ -151,10 +154,11 @@ struct FileSystem {
 struct CommandRunner {
   virtual ~CommandRunner() = default;
 
-  // Runs LINE with /bin/sh -c in WORK_DIR (empty: the current directory; one
-  // that cannot be entered leaves the command in the current directory). Our
-  // own current directory is the same afterwards. The shell's exit status
-  // (128 + signal for a killed shell), or -1 when no process could be started.
+  // Runs LINE with /bin/sh -c in WORK_DIR, a host path taken as it is
+  // (empty: the current directory; one that cannot be entered leaves the
+  // command in the current directory). Our own current directory is the same
+  // afterwards. The shell's exit status (128 + signal for a killed shell), or
+  // -1 when no process could be started.
   virtual int RunCommand(std::string_view line, std::string_view work_dir,
                          const CommandCapture& capture) = 0;
 };

@@ -407,3 +407,14 @@ std::string PosixPlatform::CurrentDirectory() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::string PosixPlatform::HostPath(std::string_view path) {
+  std::string host = MapToHostPath(path);
+  if (host.front() == '/') return host;
+  std::string cwd = CurrentDirectory();
+  if (cwd.empty()) return host;
+  if (host == "." || host == "./") return cwd;
+  if (host.starts_with("./")) host.erase(0, 2);
+  if (cwd.back() != '/') cwd += '/';
+  return cwd + host;
+}

@@ -43,7 +43,7 @@ class PosixPlatform : public Platform {
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   std::string CurrentDirectory() override;
-  std::string HostPath(std::string_view board_path) override { return MapToHostPath(board_path); }
+  std::string HostPath(std::string_view path) override;
   std::string LastErrorText() override { return last_error_; }
 
   int RunCommand(std::string_view line, std::string_view work_dir,

@@ -17,7 +17,7 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
                               const CommandCapture& capture) {
   FlushStdout();
   const std::string command(line);
-  const std::string dir = work_dir.empty() ? std::string() : MapToHostPath(work_dir);
+  const std::string dir(work_dir);
   const int out_fd = OpenCapture(capture.stdout_path, capture.stdout_append);
   const int err_fd = OpenCapture(capture.stderr_path, capture.stderr_append);
   auto close_captures = [&] {

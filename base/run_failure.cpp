@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/board_path.h"
 #include "base/console.h"
 #include "base/log.h"
 #include "base/run_failure_messages.h"
@@ -58,10 +59,28 @@ std::vector<RunFailure> FailureRecord::Take() {
 FailureRecord* ActiveFailureRecord() { return g_active_record; }
 void SetActiveFailureRecord(FailureRecord* record) { g_active_record = record; }
 
+namespace {
+
+// The host's path; one given relative stays relative, as the sysop wrote it
+// for the folder the program runs in ("krvx.ctl").
+std::string ToldPath(FileSystem& files, std::string_view path) {
+  if (path.empty()) return std::string();
+  std::string host = files.HostPath(path);
+  const std::string folded = FoldBoardPath(path);
+  if (!folded.empty() && folded.front() == '/') return host;
+  std::string cwd = files.CurrentDirectory();
+  if (cwd.empty()) return host;
+  if (cwd.back() != '/') cwd += '/';
+  if (host.starts_with(cwd)) host.erase(0, cwd.size());
+  return host;
+}
+
+}  // namespace
+
 void NoteFailure(FileSystem& files, FailedAction action, std::string_view path,
                  std::string_view reason) {
   if (!g_active_record) return;
-  g_active_record->Note({action, files.HostPath(path), std::string(reason)});
+  g_active_record->Note({action, ToldPath(files, path), std::string(reason)});
 }
 
 void NoteFileFailure(FileSystem& files, FailedAction action, std::string_view path) {

@@ -120,37 +120,35 @@ TEST_F(ArchiverTest, SixUses) {
       {"RAR extraction",
        {ArchiverUse::kRarExtract, "C:\\FILES\\FOO.RAR", "DOCS\\FILE_ID.DIZ", "FOO.RAR",
         "FILE_ID.DIZ", "", 0},
-       "rar e -y 'C:\\FILES\\FOO.RAR' 'DOCS\\FILE_ID.DIZ'",
-       "\\TEMP",
+       "rar e -y '/FILES/FOO.RAR' 'DOCS/FILE_ID.DIZ'",
+       "/TEMP",
        {"/board/$TMP$", false, "", false},
        {"6 4 EXTR:       FOO.RAR => FILE_ID.DIZ",
-        "6 4   executing: rar e -y 'C:\\FILES\\FOO.RAR' 'DOCS\\FILE_ID.DIZ'"}},
+        "6 4   executing: rar e -y '/FILES/FOO.RAR' 'DOCS/FILE_ID.DIZ'"}},
       {"RAR description add",
        {ArchiverUse::kRarAddDescription, "C:\\FILES\\FOO.RAR", "C:\\TEMP\\FILE_ID.DIZ",
         "FILE_ID.DIZ", "FOO.RAR", "", 0},
-       "rar a -y 'C:\\FILES\\FOO.RAR' 'C:\\TEMP\\FILE_ID.DIZ'",
-       "\\TEMP",
+       "rar a -y '/FILES/FOO.RAR' '/TEMP/FILE_ID.DIZ'",
+       "/TEMP",
        {"/board/$TMP$", true, "", false},
        {"6 3  ADD:   FILE_ID.DIZ => FOO.RAR",
-        "6 4   executing: rar a -y 'C:\\FILES\\FOO.RAR' 'C:\\TEMP\\FILE_ID.DIZ'",
-        "6 5     return ok"}},
+        "6 4   executing: rar a -y '/FILES/FOO.RAR' '/TEMP/FILE_ID.DIZ'", "6 5     return ok"}},
       {"RAR header add",
        {ArchiverUse::kRarAddHeader, "FOO.RAR", "FOO.hdr", "FOO.hdr", "FOO.RAR",
         "C:\\FILES\\UTILS\\", 0},
        "rar a -y 'FOO.RAR' 'FOO.hdr'",
-       "\\FILES\\UTILS",
+       "/FILES/UTILS",
        {"/board/$TMP$", true, "", false},
        {"6 3  ADD:       FOO.hdr => FOO.RAR", "6 4   executing: rar a -y 'FOO.RAR' 'FOO.hdr'",
         "6 5     return ok"}},
       {"ZIP description add",
        {ArchiverUse::kZipAddDescription, "C:\\FILES\\FOO.ZIP", "C:\\TEMP\\FILE_ID.DIZ",
         "FILE_ID.DIZ", "FOO.ZIP", "", 0},
-       "zip -j 'C:\\FILES\\FOO.ZIP' 'C:\\TEMP\\FILE_ID.DIZ'",
-       "\\TEMP",
+       "zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'",
+       "/TEMP",
        {"/board/$TMP$", true, "", false},
        {"7 3  ADD:   FILE_ID.DIZ => FOO.ZIP",
-        "6 4   executing: zip -j 'C:\\FILES\\FOO.ZIP' 'C:\\TEMP\\FILE_ID.DIZ'",
-        "7 5     return: 0"}},
+        "6 4   executing: zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'", "7 5     return: 0"}},
       {"ZIP header add",
        {ArchiverUse::kZipAddHeader, "FOO.ZIP", "FOO.hdr", "FOO.hdr", "FOO.ZIP", "/srv/files/", 0},
        "zip -j 'FOO.ZIP' 'FOO.hdr'",
@@ -161,11 +159,11 @@ TEST_F(ArchiverTest, SixUses) {
       {"external extraction",
        {ArchiverUse::kExternalExtract, "C:\\FILES\\FOO.ARJ", "FILE_ID.DIZ", "C:\\FILES\\FOO.ARJ",
         "FILE_ID.DIZ", "", 1},
-       "arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'",
-       "\\TEMP",
+       "arj e '/FILES/FOO.ARJ' 'FILE_ID.DIZ'",
+       "/TEMP",
        {"/board/$TMP1$", true, "/board/$TMP2$", true},
        {"4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
-        "6 4   executing: arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'", "4 5 CWD 0 \\TEMP"}},
+        "6 4   executing: arj e '/FILES/FOO.ARJ' 'FILE_ID.DIZ'", "4 5 CWD 0 /TEMP"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -181,9 +179,9 @@ TEST_F(ArchiverTest, SixUses) {
     EXPECT_EQ(run.capture.stderr_path, row.want_capture.stderr_path);
     EXPECT_EQ(run.capture.stderr_append, row.want_capture.stderr_append);
     EXPECT_EQ(logged_.Messages(), row.want_log);
-    // The values stay until the next run.
-    EXPECT_EQ(macros_.arc, row.request.arc);
-    EXPECT_EQ(macros_.diz, row.request.diz);
+    // The values the command got stay until the next run.
+    EXPECT_NE(run.line.find(ShellQuote(macros_.arc) + " " + ShellQuote(macros_.diz)),
+              std::string::npos);
     EXPECT_EQ(platform_.CurrentDirectory(), "/board");
   }
 }
@@ -233,13 +231,16 @@ TEST_F(ArchiverTest, Directories) {
     std::string want_dir;
     std::string want_cwd;
   } rows[] = {
-      {"another drive: on this host only the path counts", "D:\\TEMP\\", "\\TEMP",
-       "4 5 CWD 0 \\TEMP"},
+      {"another drive: on this host only the path counts", "D:\\TEMP\\", "/TEMP",
+       "4 5 CWD 0 /TEMP"},
       {"Unix path", "/var/tmp/korvex/", "/var/tmp/korvex", "4 5 CWD -1 /board"},
-      {"a drive's root stays the root", "C:\\", "\\", "4 5 CWD 0 \\"},
+      {"a drive's root stays the root", "C:\\", "/", "4 5 CWD 0 /"},
+      {"relative, with a backslash: from the start directory, spelt as on disk", "work\\tmp\\",
+       "/board/Work/Tmp", "4 5 CWD 0 /board/Work/Tmp"},
       {"ARC.TMP_DIR not set: the current directory", "", "", "4 5 CWD -1 /board"},
   };
   platform_.AddDirectory("/");
+  platform_.AddDirectory("/board/Work/Tmp");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     config_.tmp_dir = row.tmp_dir;
@@ -274,7 +275,7 @@ TEST_F(ArchiverTest, RelativePathsStartFromTheStartDirectory) {
       {"RAR extraction",
        {ArchiverUse::kRarExtract, "files\\A.RAR", "DOCS\\FILE_ID.DIZ", "A.RAR", "FILE_ID.DIZ", "",
         0},
-       "rar e -y '/board/files\\A.RAR' 'DOCS\\FILE_ID.DIZ'"},
+       "rar e -y '/board/files/A.RAR' 'DOCS/FILE_ID.DIZ'"},
       {"ZIP description add",
        {ArchiverUse::kZipAddDescription, "files/A.ZIP", "tmp/FILE_ID.DIZ", "FILE_ID.DIZ", "A.ZIP",
         "", 0},
@@ -282,7 +283,7 @@ TEST_F(ArchiverTest, RelativePathsStartFromTheStartDirectory) {
       {"a drive-letter path on this host",
        {ArchiverUse::kRarAddDescription, "C:files\\A.RAR", "C:\\TEMP\\FILE_ID.DIZ", "FILE_ID.DIZ",
         "A.RAR", "", 0},
-       "rar a -y '/board/files\\A.RAR' 'C:\\TEMP\\FILE_ID.DIZ'"},
+       "rar a -y '/board/files/A.RAR' '/TEMP/FILE_ID.DIZ'"},
       {"external extraction: $(DIZ) is a name",
        {ArchiverUse::kExternalExtract, "files/A.ARJ", "FILE_ID.DIZ", "files/A.ARJ", "FILE_ID.DIZ",
         "", 1},
@@ -296,6 +297,62 @@ TEST_F(ArchiverTest, RelativePathsStartFromTheStartDirectory) {
     ArchiverContext ctx = Context();
     (void)RunArchiver(ctx, row.request);
     EXPECT_EQ(platform_.commands().back().line, row.want_line);
+  }
+}
+
+// Commands get the paths as they are on this host: separators '/', no drive,
+// each existing name in its spelling on disk, relative ones from the start
+// directory. A header add runs beside the archive and keeps bare names.
+TEST_F(ArchiverTest, CommandsGetHostPaths) {
+  platform_.AddFile("/srv/max/file/util/foo.rar", "Rar!");
+  platform_.AddFile("/srv/max/file/util/Foo.Hdr", "> Area: X");
+  platform_.AddFile("/board/Files/Bar.ZIP", "PK");
+  platform_.AddDirectory("/board/Work/Tmp");
+  config_.tmp_dir = "work\\tmp\\";
+  struct Row {
+    const char* name;
+    ArchiverRequest request;
+    std::string want_line;
+    std::string want_dir;
+  } rows[] = {
+      {"a mapped download path ending in a DOS name",
+       {ArchiverUse::kRarExtract, "/srv/max/file/UTIL\\FOO.RAR", "FILE_ID.DIZ", "FOO.RAR",
+        "FILE_ID.DIZ", "", 0},
+       "rar e -y '/srv/max/file/util/foo.rar' 'FILE_ID.DIZ'",
+       "/board/Work/Tmp"},
+      {"drive letter and backslashes",
+       {ArchiverUse::kRarAddDescription, "C:\\SRV\\MAX\\FILE\\UTIL\\FOO.RAR",
+        "work\\tmp\\FILE_ID.DIZ", "FILE_ID.DIZ", "FOO.RAR", "", 0},
+       "rar a -y '/srv/max/file/util/foo.rar' '/board/Work/Tmp/FILE_ID.DIZ'",
+       "/board/Work/Tmp"},
+      {"relative paths",
+       {ArchiverUse::kZipAddDescription, "files\\bar.zip", "WORK/TMP/FILE_ID.DIZ", "FILE_ID.DIZ",
+        "bar.zip", "", 0},
+       "zip -j '/board/Files/Bar.ZIP' '/board/Work/Tmp/FILE_ID.DIZ'",
+       "/board/Work/Tmp"},
+      {"a missing name keeps its spelling",
+       {ArchiverUse::kExternalExtract, "C:\\SRV\\MAX\\FILE\\UTIL\\GONE.ARJ", "FILE_ID.DIZ",
+        "GONE.ARJ", "FILE_ID.DIZ", "", 1},
+       "arj e '/srv/max/file/util/GONE.ARJ' 'FILE_ID.DIZ'",
+       "/board/Work/Tmp"},
+      {"header add: bare names spelt as on disk",
+       {ArchiverUse::kRarAddHeader, "FOO.RAR", "FOO.hdr", "FOO.hdr", "FOO.RAR",
+        "C:\\SRV\\MAX\\FILE\\UTIL\\", 0},
+       "rar a -y 'foo.rar' 'Foo.Hdr'",
+       "/srv/max/file/util"},
+      {"header add in a relative download path",
+       {ArchiverUse::kZipAddHeader, "BAR.zip", "BAR.hdr", "BAR.hdr", "BAR.zip", "files\\", 0},
+       "zip -j 'Bar.ZIP' 'BAR.hdr'",
+       "/board/Files"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ArchiverContext ctx = Context();
+    (void)RunArchiver(ctx, row.request);
+    EXPECT_EQ(platform_.commands().back().line, row.want_line);
+    EXPECT_EQ(platform_.commands().back().work_dir, row.want_dir);
+    // The log shows the command as it ran.
+    EXPECT_EQ(logged_.Messages()[1], "6 4   executing: " + row.want_line);
   }
 }
 

@@ -101,8 +101,49 @@ TEST_F(AnalysisTest, FilesWhoseNamesDifferOnlyInCasePairWithOneListing) {
   platform_.AddFile("/files/dos/b.zip", "the last in byte order", old_);
   List("C.ZIP first\r\nB.ZIP second\r\nb.zip third\r\n");
   AnalyseArea(ctx_, area_, nullptr);
-  EXPECT_EQ(Records(), (std::vector<std::string>{"C.ZIP", "B.ZIP", "B.ZIP(off)", "a.zip(fresh)"}));
+  EXPECT_EQ(Records(), (std::vector<std::string>{"C.ZIP", "B.ZIP", "b.zip(off)", "a.zip(fresh)"}));
   EXPECT_EQ(std::next(area_.records.begin())->size, 22u);
+}
+
+TEST_F(AnalysisTest, ListedNamesTakeTheDiskSpellingAndOfflineOnesKeepTheirs) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> dir;
+    std::string list;
+    std::vector<std::string> records;
+    std::string written;
+  } rows[] = {
+      {"upper-case listing of a lower-case file",
+       {"foo.zip"},
+       "FOO.ZIP x\r\n",
+       {"foo.zip"},
+       "foo.zip      x\r\n"},
+      {"lower-case listing of an upper-case file",
+       {"FOO.ZIP"},
+       "foo.zip x\r\n",
+       {"FOO.ZIP"},
+       "FOO.ZIP      x\r\n"},
+      {"mixed case on both sides",
+       {"ReadMe.Txt"},
+       "README.TXT x\r\n",
+       {"ReadMe.Txt"},
+       "ReadMe.Txt   x\r\n"},
+      {"offline record", {}, "Gone.Zip x\r\n", {"Gone.Zip(off)"}, "Gone.Zip     x\r\n"},
+      {"new file", {"New.Zip"}, "", {"New.Zip(fresh)"}, "New.Zip     \r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform_ = FakePlatform();
+    platform_.SetNow(LocalTime{2024, 1, 15, 12, 0, 0});
+    Dir(row.dir);
+    List(row.list);
+    AnalyseArea(ctx_, area_, nullptr);
+    EXPECT_EQ(Records(), row.records);
+    EXPECT_EQ(Written(), row.written);
+    // The next run reads what it wrote and changes nothing.
+    AnalyseArea(ctx_, area_, nullptr);
+    EXPECT_EQ(Written(), row.written);
+  }
 }
 
 TEST_F(AnalysisTest, UnlistedFilesFollowInReverseListingOrder) {

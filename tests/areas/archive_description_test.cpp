@@ -88,14 +88,15 @@ TEST_F(ArchiveDescriptionTest, RarMemberExtractedAndRead) {
   DescriptionOps ops = Ops();
   DescLines lines = FindDescriptionInRar(ops, "C:\\FILES\\FOO.RAR");
   EXPECT_EQ(TextsOf(lines), (Texts{"Line one", "Line two"}));
-  EXPECT_EQ(Lines(), Texts{"unrar e 'C:\\FILES\\FOO.RAR' 'DOCS\\file_id.diz'"});
-  EXPECT_EQ(platform_.commands()[0].work_dir, "\\TEMP");
+  // The unpacker gets host paths, and the member's folders as the host names them.
+  EXPECT_EQ(Lines(), Texts{"unrar e '/FILES/FOO.RAR' 'DOCS/file_id.diz'"});
+  EXPECT_EQ(platform_.commands()[0].work_dir, "/TEMP");
   EXPECT_FALSE(platform_.HasFile("/TEMP/FILE_ID.DIZ"));
   EXPECT_EQ(screen_.lines, (Texts{"README.TXT 1B", "FILE_ID.DIZ 1A"}));
   EXPECT_EQ(logged_.Messages(),
             (Texts{"6 4   README.TXT", "6 4   DOCS\\file_id.diz",
                    "6 4 EXTR:       FOO.RAR => file_id.diz",
-                   "6 4   executing: unrar e 'C:\\FILES\\FOO.RAR' 'DOCS\\file_id.diz'"}));
+                   "6 4   executing: unrar e '/FILES/FOO.RAR' 'DOCS/file_id.diz'"}));
 }
 
 TEST_F(ArchiveDescriptionTest, RarFailures) {
@@ -171,11 +172,11 @@ TEST_F(ArchiveDescriptionTest, ExtractWithExternal) {
   Unpacker("FILE_ID.DIZ", "External text\r\n");
   DescriptionOps ops = Ops();
   EXPECT_EQ(TextsOf(ExtractWithExternal(ops, 0, "C:\\FILES\\FOO.ARJ")), Texts{"External text"});
-  EXPECT_EQ(Lines(), Texts{"arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'"});
-  EXPECT_EQ(logged_.Messages(), (Texts{"4 5     EXTERNAL [ARJ], looking for description",
-                                       "4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
-                                       "6 4   executing: arj e 'C:\\FILES\\FOO.ARJ' 'FILE_ID.DIZ'",
-                                       "4 5 CWD 0 \\TEMP"}));
+  EXPECT_EQ(Lines(), Texts{"arj e '/FILES/FOO.ARJ' 'FILE_ID.DIZ'"});
+  EXPECT_EQ(logged_.Messages(),
+            (Texts{"4 5     EXTERNAL [ARJ], looking for description",
+                   "4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
+                   "6 4   executing: arj e '/FILES/FOO.ARJ' 'FILE_ID.DIZ'", "4 5 CWD 0 /TEMP"}));
 
   // No file left behind.
   platform_.SetCommandHandler({});
@@ -207,14 +208,14 @@ TEST_F(ArchiveDescriptionTest, AddDescriptionRendersAddsAndKeepsTheTime) {
   AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP");
   EXPECT_EQ(rendered_path, "C:\\TEMP\\FILE_ID.DIZ");
   EXPECT_EQ(added, "C:\\FILES\\A fine program\r\n");
-  EXPECT_EQ(Lines(), Texts{"zip -j 'C:\\FILES\\FOO.ZIP' 'C:\\TEMP\\FILE_ID.DIZ'"});
-  EXPECT_EQ(platform_.commands()[0].work_dir, "\\TEMP");
+  EXPECT_EQ(Lines(), Texts{"zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'"});
+  EXPECT_EQ(platform_.commands()[0].work_dir, "/TEMP");
   EXPECT_EQ(platform_.GetFileTime("C:\\FILES\\FOO.ZIP"), kArchiveTime);
   EXPECT_FALSE(platform_.HasFile("/TEMP/FILE_ID.DIZ"));
-  EXPECT_EQ(logged_.Messages(),
-            (Texts{"7 3  ADD:   FILE_ID.DIZ => FOO.ZIP",
-                   "6 4   executing: zip -j 'C:\\FILES\\FOO.ZIP' 'C:\\TEMP\\FILE_ID.DIZ'",
-                   "7 5     return: 0"}));
+  EXPECT_EQ(
+      logged_.Messages(),
+      (Texts{"7 3  ADD:   FILE_ID.DIZ => FOO.ZIP",
+             "6 4   executing: zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'", "7 5     return: 0"}));
 }
 
 TEST_F(ArchiveDescriptionTest, FailedAddStillRestoresTheTime) {
@@ -248,7 +249,7 @@ TEST_F(ArchiveDescriptionTest, AddHeaderRunsInTheDownloadDirectory) {
   DescriptionOps ops = Ops();
   AddHeaderToArchive(ops, kArchiveKindZip, area_, record_, "FOO.hdr");
   EXPECT_EQ(Lines(), Texts{"zip -j 'FOO.ZIP' 'FOO.hdr'"});
-  EXPECT_EQ(platform_.commands()[0].work_dir, "\\FILES");
+  EXPECT_EQ(platform_.commands()[0].work_dir, "/FILES");
   EXPECT_EQ(platform_.GetFileTime("C:\\FILES\\FOO.ZIP"), kArchiveTime);
   EXPECT_EQ(logged_.Messages().front(), "7 3  ADD:       FOO.hdr => FOO.ZIP");
 }

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ShortPad", "A.ZIP   Text\r\n", {"A.ZIP|0|Text"}},
         ReadCase{
             "LateDescriptionKeepsBlanks", "A.ZIP               Text\r\n", {"A.ZIP|0|       Text"}},
-        ReadCase{"FlagWord", "foo.zip /b Free file\n", {"FOO.ZIP|0|Free file"}},
+        ReadCase{"FlagWord", "foo.zip /b Free file\n", {"foo.zip|0|Free file"}},
+        ReadCase{"NameKeepsItsSpelling", "ReadMe.Txt   x\n", {"ReadMe.Txt|0|x"}},
         ReadCase{"Counter", "FOO.ZIP [ 5] Text\n", {"FOO.ZIP|5|Text"}},
         ReadCase{"LongCounter", "FOO.ZIP [123] Text\n", {"FOO.ZIP|123|Text"}},
         ReadCase{"EmptyBrackets", "FOO.ZIP [] Text\n", {"FOO.ZIP|0|[] Text"}},
@@ -86,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"IgnoredFileSkipsItsLines",
                  "A.ZIP one\nOLD.BAK gone\n more gone\nB.ZIP two\n",
                  {"A.ZIP|0|one", "B.ZIP|0|two"}},
+        ReadCase{"IgnoreMaskFoldsCase", "old.bak gone\nb.zip y\n", {"b.zip|0|y"}},
         ReadCase{"SkipOutlivesComment",
                  "OLD.BAK x\n-- rule\n\n  lost\nB.ZIP y\n",
                  {"-|-- rule", "B.ZIP|0|y"}},

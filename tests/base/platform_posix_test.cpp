@@ -126,6 +126,32 @@ TEST_F(PlatformPosixTest, RelativePathStaysRelative) {
   EXPECT_TRUE(platform_.DirectoryExists("c:work"));
 }
 
+// What other programs are handed: the mapped path, made absolute from the
+// current directory.
+TEST_F(PlatformPosixTest, HostPathIsAbsolute) {
+  fs::create_directories(P("Work/Tmp"));
+  WriteHostFile(P("Work/Data.Bin"), "x");
+  ScopedCurrentDir cd(root_);
+  const std::string here = fs::canonical(root_).string();
+  struct Case {
+    const char* name;
+    std::string board;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"absolute, drive and backslashes", Dos(P("WORK\\data.bin")), P("Work/Data.Bin")},
+      {"relative with a drive", "C:WORK\\data.bin", here + "/Work/Data.Bin"},
+      {"relative with a backslash", "work\\tmp", here + "/Work/Tmp"},
+      {"relative, trailing separator", "work\\TMP\\", here + "/Work/Tmp/"},
+      {"dot", ".\\work", here + "/Work"},
+      {"missing name keeps its spelling", "work\\New.Txt", here + "/Work/New.Txt"},
+      {"empty: the current directory", "", here},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform_.HostPath(c.board), c.host) << c.name;
+  }
+}
+
 TEST_F(PlatformPosixTest, CreatedFileTakesExistingVariantName) {
   WriteHostFile(P("files.bbs"), "old list\n");
   auto out = platform_.OpenWrite(Dos(P("FILES.BBS")), WriteMode::kTruncate);
@@ -538,7 +564,7 @@ TEST_F(PlatformPosixTest, CommandRunsInWorkDirAndLeavesOursAlone) {
   const std::string before = platform_.CurrentDirectory();
   CommandCapture capture;
   capture.stdout_path = "out.txt";  // relative to our directory, not the work directory
-  EXPECT_EQ(platform_.RunCommand("pwd", Dos(P("WORK\\AREA\\")), capture), 0);
+  EXPECT_EQ(platform_.RunCommand("pwd", P("Work/Area"), capture), 0);
   EXPECT_EQ(platform_.CurrentDirectory(), before);
   EXPECT_EQ(fs::path(ReadHostFile(P("out.txt"))).string(),
             fs::canonical(P("Work/Area")).string() + "\n");

@@ -75,7 +75,7 @@ grep -qF "files/a006/FILES.BBS" korvex.log || fail "missing list: not logged"
 [ "$(grep -ao "a_rather_long_file_name_number_[0-9]*" korvex.log | sort -u | wc -l)" -eq 3000 ] \
   || fail "long names: not each logged"
 for n in "${names[@]}"; do
-  LC_ALL=C grep -qaiF "$n" files/a009/FILES.BBS || fail "name $n not listed"
+  LC_ALL=C grep -qaF "$n" files/a009/FILES.BBS || fail "name $n not listed as spelt on disk"
 done
 for n in "${odd[@]}"; do
   grep -qaF "'$n' ignored: a blank or control character in the name" korvex.log || fail "name $n: not logged"
@@ -95,12 +95,9 @@ else
   echo "PENDING: descriptions are not read from archives yet; the archives were only listed"
 fi
 
-# A second run over what the first wrote changes nothing, but for the names
-# that it now reads from the list, which are kept in upper case.
-upper() { LC_ALL=C tr '[:lower:]' '[:upper:]' < "$1"; }
-upper files/a009/FILES.BBS > a009.first
-for f in files/*/FILES.BBS; do [[ $f == *a009* ]] || md5sum "$f"; done > first.md5
+# A second run over what the first wrote changes nothing, the names read
+# back from the lists included.
+md5sum files/*/FILES.BBS > first.md5
 "$KRVXW" filelist -nolst > out.txt 2>&1 || { tail -20 out.txt; fail "second run failed"; }
 md5sum -c --quiet first.md5 || fail "the second run changed lists"
-upper files/a009/FILES.BBS | cmp -s - a009.first || fail "the second run changed the odd names"
 echo "bad input: ok"

@@ -86,17 +86,14 @@ void FakePlatform::AddFile(std::string_view path, std::string_view content,
   file.content = std::string(content);
   file.time = time ? *time : PackDosDateTime(now_);
   file.attributes = attributes;
+  const std::string spelt_dir = ParentOf(file.path);
   files_[key] = std::move(file);
-  for (std::string dir = ParentOf(key);; dir = ParentOf(dir)) {
-    directories_.insert(dir);
-    if (dir.empty() || dir == "/") break;
-  }
+  AddDirectory(spelt_dir);
 }
 
 void FakePlatform::AddDirectory(std::string_view path) {
-  std::string key = Key(path);
-  for (std::string dir = key;; dir = ParentOf(dir)) {
-    directories_.insert(dir);
+  for (std::string dir = Normalise(path);; dir = ParentOf(dir)) {
+    directories_.emplace(AsciiLowered(dir), dir);
     if (dir.empty() || dir == "/") break;
   }
 }
@@ -277,4 +274,39 @@ int FakePlatform::RunCommand(std::string_view line, std::string_view work_dir,
   commands_.push_back(recorded);
   if (command_handler_) return command_handler_(recorded, *this);
   return command_result_;
+}
+
+std::string FakePlatform::HostPath(std::string_view path) {
+  const std::string folded = Normalise(path);
+  std::string host = !folded.empty() && folded.front() == '/' ? "/" : "";
+  bool lookup = true;
+  size_t i = 0;
+  while (i < folded.size()) {
+    size_t end = folded.find('/', i);
+    if (end == std::string::npos) end = folded.size();
+    if (end > i) {
+      std::string next = host;
+      if (!next.empty() && next.back() != '/') next += '/';
+      next += folded.substr(i, end - i);
+      const std::string key = AsciiLowered(next);
+      if (lookup) {
+        if (auto file = files_.find(key); file != files_.end()) {
+          next = file->second.path;
+        } else if (auto dir = directories_.find(key); dir != directories_.end()) {
+          next = dir->second;
+        } else {
+          lookup = false;
+        }
+      }
+      host = std::move(next);
+    }
+    i = end + 1;
+  }
+  if (host.empty() || host.front() != '/') {
+    std::string cwd = current_directory_;
+    if (!host.empty() && (cwd.empty() || cwd.back() != '/')) cwd += '/';
+    host = cwd + host;
+  }
+  if (EndsInBoardSeparator(path) && !host.empty() && host.back() != '/') host += '/';
+  return host;
 }

@@ -5,7 +5,9 @@
 // Paths are folded by the real platform's FoldBoardPath: '\' and '/' both
 // separate, a drive letter is dropped, repeated and trailing separators do
 // not count; lookups ignore ASCII case. A file keeps the spelling it was created
-// with; writing a case variant rewrites the existing file.
+// with; writing a case variant rewrites the existing file. A directory is spelt
+// as it was first named. A relative path starts from the current directory
+// only in HostPath: the map holds it as given.
 
 #include <functional>
 #include <map>
@@ -111,10 +113,9 @@ class FakePlatform : public Platform {
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;
   std::string CurrentDirectory() override { return current_directory_; }
-  // The host path is the folded board path. A missing file fails with
-  // "No such file or directory", an injected failure with "Permission
-  // denied".
-  std::string HostPath(std::string_view board_path) override { return Normalise(board_path); }
+  std::string HostPath(std::string_view path) override;
+  // A missing file fails with "No such file or directory", an injected
+  // failure with "Permission denied".
   std::string LastErrorText() override { return last_error_; }
   int InterruptSignal() override { return interrupt_signal_; }
   void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
@@ -133,7 +134,7 @@ class FakePlatform : public Platform {
 
  private:
   std::map<std::string, FakeFile> files_;
-  std::set<std::string> directories_;
+  std::map<std::string, std::string> directories_;  // by key, as first named
   std::map<std::string, std::vector<DirEntry>> listings_;
   std::set<std::string> unlistable_;
   std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_, fail_remove_;
