@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdarg>
-#include <cstdio>
 
 #include "app/build_stamp.h"
 #include "app/korvex_messages.h"
@@ -51,23 +50,13 @@ void RunModes::Warn(const char* format, ...) {
   platform_.WriteStderr(text);
 }
 
-std::string RunModes::FormatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatMessage(format, args);
-  va_end(args);
-  return text;
-}
-
 std::string SignalName(int sig) {
   switch (sig) {
     case SIGINT: return kSignalInt;
     case SIGTERM: return kSignalTerm;
     case SIGHUP: return kSignalHup;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, kSignalNumber, sig);
-  return text;
+  return FormatText(kSignalNumber, sig);
 }
 
 void RunModes::RouteToScreen(StatusScreen& screen) {

@@ -77,7 +77,6 @@ class RunModes {
   std::string ProgramName() const;
   // One line on standard error, the format's first %s being ProgramName().
   [[gnu::format(printf, 2, 3)]] void Warn(const char* format, ...);
-  [[gnu::format(printf, 1, 2)]] static std::string FormatText(const char* format, ...);
 
   bool ScreenInUse() const;
   // The log's echo and console output go to the screen while it is drawn.

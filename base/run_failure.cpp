@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 
 #include "base/board_path.h"
@@ -20,14 +19,6 @@ Terminal* g_memory_terminal = nullptr;
 std::array<char, 128> g_memory_line{};
 size_t g_memory_line_length = 0;
 
-[[gnu::format(printf, 1, 2)]] std::string Formatted(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatMessage(format, args);
-  va_end(args);
-  return text;
-}
-
 const char* FormatOf(FailedAction action) {
   switch (action) {
     case FailedAction::kRead: return kFailedRead;
@@ -42,7 +33,7 @@ const char* FormatOf(FailedAction action) {
 
 std::string FailureText(const RunFailure& failure) {
   const std::string& reason = failure.reason.empty() ? kFailureNoReason : failure.reason;
-  return Formatted(FormatOf(failure.action), failure.host_path.c_str(), reason.c_str());
+  return FormatText(FormatOf(failure.action), failure.host_path.c_str(), reason.c_str());
 }
 
 void FailureRecord::Note(RunFailure failure) {

@@ -1,7 +1,6 @@
 #include "config/config.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "base/ascii.h"
@@ -365,9 +364,8 @@ bool LoadConfig(Config& config, FileSystem& files, std::string_view file_name, i
   ConfigLoader loader(config, file, start_drive);
   bool ok = loader.Run();
   if (!ok) {
-    char reason[64];
-    std::snprintf(reason, sizeof reason, kConfigErrorInLine, loader.first_error_line());
-    NoteFailure(files, FailedAction::kUse, file_name, reason);
+    NoteFailure(files, FailedAction::kUse, file_name,
+                FormatText(kConfigErrorInLine, loader.first_error_line()));
   } else if (file.failed()) {
     NoteFailure(files, FailedAction::kRead, file_name, kConfigReadError);
   }
