@@ -29,6 +29,10 @@ inline constexpr char kUsageBody[] =
 inline constexpr char kVersionLine[] = "%s %s\n";
 inline constexpr char kUnknownSwitch[] = "%s: unknown switch %s ignored\n";
 inline constexpr char kNoAreaNamed[] = "%s: no area named %s\n";
+// CONFIG: an area whose download directory is not on this host.
+inline constexpr char kDownloadMissing[] = "area %s: download path %s not found (looked for %s)";
+inline constexpr char kDownloadMissingWarning[] =
+    "%s: area %s: download path %s not found (looked for %s)\n";
 inline constexpr char kHelpUsage[] = "Usage: %s MODE... [SWITCH...]\n";
 // The console formats 1023 bytes at most: the long parts are written as they are.
 inline constexpr char kHelpModes[] =

@@ -115,6 +115,15 @@ bool RunModes::LoadAreasAndTemplates() {
   return ok;
 }
 
+void RunModes::CheckDownloadPaths() {
+  for (const MissingDownload& m : services_.MissingDownloads()) {
+    lprintf(kModKorvex, kLevelError, kDownloadMissing, m.area.c_str(), m.written.c_str(),
+            m.host.c_str());
+    Warn(kDownloadMissingWarning, ProgramName().c_str(), m.area.c_str(), m.written.c_str(),
+         m.host.c_str());
+  }
+}
+
 // The exit status of a mode that could not start; kExitOk when it is ready.
 int RunModes::StartupStatus(Startup startup) {
   switch (startup) {
@@ -156,6 +165,7 @@ int RunModes::RunConfig() {
   if (ok) {
     ApplySwitches(Mode::kConfig);
     ok = LoadAreasAndTemplates();
+    CheckDownloadPaths();
   }
   lprintf(kModKorvex, kLevelProgress, kDumping);
   services_.WriteDump();

@@ -47,6 +47,8 @@ class RunModes {
   void ApplySwitches(Mode mode);
   void LogFailed();
   bool LoadAreasAndTemplates();
+  // CONFIG: logs and warns of each download directory that is not there.
+  void CheckDownloadPaths();
   bool DelayedPass();
   void ClosingLines();
   // Takes the board's lock for the rest of the run; kReady, or why the mode

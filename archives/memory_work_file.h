@@ -42,6 +42,7 @@ class MemoryWorkFile : public FileSystem {
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   int CurrentDrive() override { return real_.CurrentDrive(); }
   std::string CurrentDirectory() override { return real_.CurrentDirectory(); }
+  std::string HostPath(std::string_view path) override { return real_.HostPath(path); }
 
  private:
   bool IsOurs(std::string_view path) const { return path_ && *path_ == path; }

@@ -138,6 +138,10 @@ struct FileSystem {
   // so the drive is always C.
   virtual int CurrentDrive() { return 3; }
   virtual std::string CurrentDirectory() = 0;
+
+  // The host path that the calls above use for BOARD_PATH, made absolute
+  // and without a trailing '/', for messages and for other programs.
+  virtual std::string HostPath(std::string_view board_path) = 0;
 };
 
 // Commands of the archivers and of the sysop's configuration.

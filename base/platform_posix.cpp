@@ -390,3 +390,14 @@ std::string PosixPlatform::CurrentDirectory() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::string PosixPlatform::HostPath(std::string_view board_path) {
+  std::string host = MapToHostPath(board_path);
+  if (host == ".") host.clear();
+  if (!host.starts_with('/')) {
+    std::string cwd = CurrentDirectory();
+    host = host.empty() ? cwd : (cwd.ends_with('/') ? cwd : cwd + "/") + host;
+  }
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return host;
+}

@@ -37,6 +37,7 @@ class PosixPlatform : public Platform {
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   std::string CurrentDirectory() override;
+  std::string HostPath(std::string_view board_path) override;
 
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;

@@ -66,6 +66,8 @@ class FakeServices : public ModeServices {
     return templates_ok;
   }
   void WriteDump() override { calls.push_back("dump"); }
+  std::vector<MissingDownload> missing;
+  std::vector<MissingDownload> MissingDownloads() override { return missing; }
   bool LoadDatabase() override {
     calls.push_back("load db");
     return true;
@@ -181,6 +183,27 @@ TEST_F(RunModesTest, ConfigModeLoadsDumpsAndShutsDown) {
   EXPECT_EQ(platform_.stdout_text().rfind("Korvex/W32 1.09a \xF9 Maximus FileList Maker \xF9 ", 0),
             0u);
   EXPECT_EQ(platform_.stdout_text().find("Usage:"), std::string::npos);
+}
+
+TEST_F(RunModesTest, ConfigModeNamesEachMissingDownloadDirectoryAndStillSucceeds) {
+  services_.missing = {{"UTIL", "C:\\MAX\\FILE\\UTIL\\", "/srv/max/file/util"},
+                       {"GAMES", "games/", "/srv/max/games"}};
+  EXPECT_EQ(Run({"config"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxw: area UTIL: download path C:\\MAX\\FILE\\UTIL\\ not found (looked for "
+            "/srv/max/file/util)\n"
+            "krvxw: area GAMES: download path games/ not found (looked for /srv/max/games)\n");
+  std::string log = platform_.Content("korvex.log").value_or("");
+  std::vector<std::string> errors;
+  for (std::string_view line : LogTextLines(log)) {
+    std::optional<LogEntry> entry = ParseLogLine(line);
+    if (entry && entry->level == kLevelError) errors.push_back(entry->text);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "area UTIL: download path C:\\MAX\\FILE\\UTIL\\ not found (looked for "
+                        "/srv/max/file/util)",
+                        "area GAMES: download path games/ not found (looked for /srv/max/games)"}));
+  EXPECT_EQ(services_.calls.back(), "dump");
 }
 
 TEST_F(RunModesTest, ConfigModeDumpsEvenWhenTheLoadsFail) {

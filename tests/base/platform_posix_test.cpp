@@ -124,6 +124,17 @@ TEST_F(PlatformPosixTest, RelativePathStaysRelative) {
   EXPECT_TRUE(platform_.DirectoryExists("c:work"));
 }
 
+TEST_F(PlatformPosixTest, HostPathIsAbsoluteAndSpeltAsOnDisk) {
+  fs::create_directories(P("Files/Util"));
+  ScopedCurrentDir cd(root_);
+  const std::string cwd = fs::current_path().string();
+  EXPECT_EQ(platform_.HostPath("C:FILES\\UTIL\\"), cwd + "/Files/Util");
+  EXPECT_EQ(platform_.HostPath("files/util/new.zip"), cwd + "/Files/Util/new.zip");
+  EXPECT_EQ(platform_.HostPath(Dos(root_) + "\\FILES\\GONE\\"), P("Files/GONE"));
+  EXPECT_EQ(platform_.HostPath(""), cwd);
+  EXPECT_EQ(platform_.HostPath("C:\\"), "/");
+}
+
 TEST_F(PlatformPosixTest, CreatedFileTakesExistingVariantName) {
   WriteHostFile(P("files.bbs"), "old list\n");
   auto out = platform_.OpenWrite(Dos(P("FILES.BBS")), WriteMode::kTruncate);

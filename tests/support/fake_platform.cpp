@@ -77,6 +77,13 @@ std::string FakePlatform::Normalise(std::string_view path) { return FoldBoardPat
 
 std::string FakePlatform::Key(std::string_view path) { return AsciiLowered(Normalise(path)); }
 
+std::string FakePlatform::HostPath(std::string_view path) {
+  std::string host = Normalise(path);
+  if (host.starts_with('/')) return host;
+  if (host.empty()) return current_directory_;
+  return current_directory_ + "/" + host;
+}
+
 void FakePlatform::AddFile(std::string_view path, std::string_view content,
                            std::optional<DosDateTime> time, uint8_t attributes) {
   std::string key = Key(path);

@@ -109,6 +109,8 @@ class FakePlatform : public Platform {
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;
   std::string CurrentDirectory() override { return current_directory_; }
+  // Normalised, and absolute from the current directory; spelt as asked.
+  std::string HostPath(std::string_view path) override;
   void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
   LocalTime Now() override { return now_; }
   int64_t SecondsNow() override { return seconds_now_; }
