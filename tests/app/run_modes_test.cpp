@@ -341,20 +341,22 @@ TEST_F(RunModesTest, WhileTheScreenIsDrawnTheLogAndConsoleGoToIt) {
   LogSwitchTable t{};
   t[kModKorvex][8 + 3] = 1;
   services_.switches = t;
-  log_.SetLogWindow(
-      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
   RunModes modes(kFull, platform_, console_, log_, services_);
   services_.lists = {"ALL.TXT"};
   EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
   EXPECT_EQ(screen.window, "writing: ALL.TXT;");
-  // After the screen is closed the echo is back on standard output.
-  EXPECT_NE(platform_.stdout_text().find("Total memory used: 4242"), std::string::npos);
-  EXPECT_EQ(platform_.stdout_text().find("writing: ALL.TXT"), std::string::npos);
+  const std::string with_screen = platform_.stdout_text();
+  EXPECT_NE(with_screen.find("\x04 writing: ALL.TXT\n\x04 Total memory used: 4242\n"),
+            std::string::npos);
 
   // -std keeps everything on standard output.
   screen.window.clear();
+  platform_.ClearStdout();
   EXPECT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
   EXPECT_EQ(screen.window, "");
+  // Once the screen is closed the normal screen shows the window's lines
+  // where -std shows them: the two outputs are the same.
+  EXPECT_EQ(with_screen, platform_.stdout_text());
 }
 
 TEST_F(RunModesTest, NoModeSelectedDoesNothing) {

@@ -147,6 +147,7 @@ TEST_F(LogTest, ScreenRoutingSendsToTheLogWindowWithoutMark) {
   std::string seen;
   log_.SetLogWindow([&](std::string_view text, uint8_t attr) {
     seen += std::string(text) + "/" + std::to_string(attr) + ";";
+    return true;
   });
   log_.SetSwitches(AllOn(kModKorvex, false, true));
   log_.SetScreenRouting(true);

@@ -414,8 +414,10 @@ TEST(StatusScreenLogTest, LogRoutingShowsMessagesInTheLogWindow) {
   Console console(platform, true);
   Log log(platform, console);
   TextStatusScreen screen(platform, true, nullptr);
-  log.SetLogWindow(
-      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
+  log.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
+    screen.LogWindowLine(text, attr);
+    return screen.drawn();
+  });
   LogSwitchTable switches{};
   switches[kModKorvex][8 + kLevelMajor] = 1;
   switches[kModKorvex][8 + kLevelWarning] = 1;
