@@ -92,7 +92,11 @@ void Log::SetScreenRouting(bool on) {
   window_lines_.clear();
   if (window_lines_dropped_ > 0) {
     console_.SetForeground(7);
-    console_.Print(kLogWindowEarlier, window_lines_dropped_);
+    if (window_lines_dropped_ == 1) {
+      console_.Write(kLogWindowEarlierOne);
+    } else {
+      console_.Print(kLogWindowEarlier, window_lines_dropped_);
+    }
     window_lines_dropped_ = 0;
   }
   for (const WindowLine& line : lines) Echo(line.level, line.text);
