@@ -88,11 +88,11 @@ void RunModes::ScreenLeft(const StatusScreen& screen) {
   log_.SetScreenRouting(false);
 }
 
-void RunModes::RouteToConsole() {
-  // Called with the screen closed: the window's lines go to the normal screen.
+void RunModes::RouteToConsole(const StatusScreen& screen) {
+  // Called with the screen closed: the window's lines go to the normal
+  // screen, after the line that says why when a shrink had closed it.
+  ScreenLeft(screen);
   console_.SetSink(nullptr);
-  routed_to_screen_ = false;
-  log_.SetScreenRouting(false);
   log_.SetLogWindow(nullptr);
 }
 
@@ -255,7 +255,7 @@ int RunModes::RunFileList() {
   if (ScreenInUse()) {
     screen.ClockStop();
     screen.Close();
-    RouteToConsole();
+    RouteToConsole(screen);
   }
   if (use_database) {
     lprintf(kModKorvex, kLevelProgress, kWritingDatabase);
@@ -284,7 +284,7 @@ int RunModes::RunUpdate() {
   bool ok = services_.ScanUpdate(command_line_.area_names);
   if (ScreenInUse()) {
     screen.Close();
-    RouteToConsole();
+    RouteToConsole(screen);
   }
   lprintf(kModKorvex, kLevelProgress, kTotalMemory,
           static_cast<unsigned long>(services_.MemoryTotal()));

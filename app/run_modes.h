@@ -74,7 +74,7 @@ class RunModes {
   // once it is no longer drawn (the terminal shrank) they go to standard
   // output again, as with -std.
   void RouteToScreen(StatusScreen& screen);
-  void RouteToConsole();
+  void RouteToConsole(const StatusScreen& screen);
   // The screen left on its own: says why, and shows its log window's lines.
   void ScreenLeft(const StatusScreen& screen);
 

@@ -151,6 +151,11 @@ class RecordingScreen : public StatusScreen {
   void ConsoleWrite(std::string_view text, uint8_t) override {
     if (drawn_) console += text;
   }
+  // As the clock thread leaves it when the terminal shrinks.
+  void Shrink() {
+    drawn_ = false;
+    too_small_ = TerminalSize{70, 20};
+  }
   std::string window, console;
   std::optional<TerminalSize> small_at_draw;
   int shrink_after = -1;
@@ -457,13 +462,38 @@ TEST_F(RunModesTest, ConsoleOutputAfterAShrinkFollowsTheWindowsLines) {
   services_.active_screen = &screen;
   services_.during_scan = [this, &screen] {
     lprintf(kModKorvex, kLevelProgress, "area 1");
-    screen.Close();  // as the clock thread leaves it on a shrink
+    screen.Shrink();
     console_.Write("console\n");
   };
   RunModes modes(kFull, platform_, console_, log_, services_);
   EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
   const std::string& out = platform_.stdout_text();
   EXPECT_NE(out.find("\x04 scanning fileareas\n\x04 area 1\nconsole\n"), std::string::npos) << out;
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n");
+}
+
+// The screen left on its own after the last line that reached it: the
+// close still says why and shows the window's lines.
+TEST_F(RunModesTest, AShrinkThatNoOutputFollowsIsToldAtTheClose) {
+  LogSwitchTable t{};
+  t[kModKorvex][8 + kLevelProgress] = 1;
+  services_.switches = t;
+  RecordingScreen screen;
+  services_.active_screen = &screen;
+  services_.during_scan = [&screen] {
+    lprintf(kModKorvex, kLevelProgress, "area 1");
+    screen.Shrink();
+  };
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  ASSERT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
+  const std::string with_std = platform_.stdout_text();
+  platform_.ClearStdout();
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  EXPECT_EQ(screen.window, "area 1;");
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n");
+  EXPECT_EQ(platform_.stdout_text(), with_std);
 }
 
 TEST_F(RunModesTest, NoModeSelectedDoesNothing) {
