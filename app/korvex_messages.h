@@ -29,6 +29,15 @@ inline constexpr char kUsageBody[] =
 inline constexpr char kVersionLine[] = "%s %s\n";
 inline constexpr char kUnknownSwitch[] = "%s: unknown switch %s ignored\n";
 inline constexpr char kNoAreaNamed[] = "%s: no area named %s\n";
+// The full build's status screen needs a terminal of 80 x 25.
+inline constexpr char kScreenTooSmall[] =
+    "%s: terminal is %dx%d, below 80x25: running as with -std\n";
+inline constexpr char kScreenShrank[] =
+    "%s: terminal shrank to %dx%d, below 80x25: going on as with -std\n";
+// CONFIG: an area whose download directory is not on this host.
+inline constexpr char kDownloadMissing[] = "area %s: download path %s not found (looked for %s)";
+inline constexpr char kDownloadMissingWarning[] =
+    "%s: area %s: download path %s not found (looked for %s)\n";
 inline constexpr char kHelpUsage[] = "Usage: %s MODE... [SWITCH...]\n";
 // The console formats 1023 bytes at most: the long parts are written as they are.
 inline constexpr char kHelpModes[] =

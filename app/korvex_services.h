@@ -36,6 +36,9 @@ class KorvexServices : public ModeServices {
   bool LoadFileAreas() override;
   bool LoadTemplates() override;
   void WriteDump() override;
+  std::vector<MissingDownload> MissingDownloads() override {
+    return FindMissingDownloads(platform_, areas_.table());
+  }
   bool LoadDatabase() override;
   bool WriteDatabase() override;
   bool RestoreBackup(std::string_view database_path) override;

@@ -10,6 +10,7 @@
 #include "base/calendar.h"
 #include "base/log.h"
 #include "base/status_screen.h"
+#include "config/download_check.h"
 #include "model/run_options.h"
 
 class ModeServices {
@@ -29,6 +30,8 @@ class ModeServices {
   [[nodiscard]] virtual bool LoadFileAreas() = 0;
   [[nodiscard]] virtual bool LoadTemplates() = 0;
   virtual void WriteDump() = 0;
+  // The loaded areas whose download directory is not there.
+  virtual std::vector<MissingDownload> MissingDownloads() = 0;
 
   [[nodiscard]] virtual bool LoadDatabase() = 0;
   [[nodiscard]] virtual bool WriteDatabase() = 0;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdarg>
+#include <optional>
 
 #include "app/build_stamp.h"
 #include "app/korvex_messages.h"
@@ -59,17 +60,51 @@ std::string SignalName(int sig) {
   return FormatText(kSignalNumber, sig);
 }
 
+void RunModes::ShowScreen(StatusScreen& screen, bool with_clock) {
+  if (!ScreenInUse()) return;
+  screen.Draw();
+  if (std::optional<TerminalSize> size = screen.too_small()) {
+    Warn(kScreenTooSmall, ProgramName().c_str(), size->cols, size->rows);
+  }
+  if (with_clock && screen.drawn()) screen.ClockStart();
+  RouteToScreen(screen);
+}
+
 void RunModes::RouteToScreen(StatusScreen& screen) {
   if (!screen.drawn()) return;
+  routed_to_screen_ = true;
+  log_.SetLogWindow([this, &screen](std::string_view text, uint8_t attribute) {
+    screen.LogWindowLine(text, attribute);
+    if (screen.drawn()) return true;
+    ScreenLeft(screen);
+    return false;
+  });
   log_.SetScreenRouting(true);
-  console_.SetSink([&screen](std::string_view text, uint8_t attribute) {
-    screen.ConsoleWrite(text, attribute);
+  console_.SetSink([this, &screen](std::string_view text, uint8_t attribute) {
+    if (screen.drawn()) {
+      screen.ConsoleWrite(text, attribute);
+      if (screen.drawn()) return true;
+    }
+    ScreenLeft(screen);
+    return false;
   });
 }
 
-void RunModes::RouteToConsole() {
+void RunModes::ScreenLeft(const StatusScreen& screen) {
+  if (!routed_to_screen_) return;
+  routed_to_screen_ = false;
+  if (std::optional<TerminalSize> size = screen.too_small()) {
+    Warn(kScreenShrank, ProgramName().c_str(), size->cols, size->rows);
+  }
   log_.SetScreenRouting(false);
+}
+
+void RunModes::RouteToConsole(const StatusScreen& screen) {
+  // Called with the screen closed: the window's lines go to the normal
+  // screen, after the line that says why when a shrink had closed it.
+  ScreenLeft(screen);
   console_.SetSink(nullptr);
+  log_.SetLogWindow(nullptr);
 }
 
 bool RunModes::ScreenInUse() const { return flavour_.full_build && command_line_.status_screen; }
@@ -165,6 +200,15 @@ bool RunModes::LoadAreasAndTemplates() {
   return ok;
 }
 
+void RunModes::CheckDownloadPaths() {
+  for (const MissingDownload& m : services_.MissingDownloads()) {
+    lprintf(kModKorvex, kLevelError, kDownloadMissing, m.area.c_str(), m.written.c_str(),
+            m.host.c_str());
+    Warn(kDownloadMissingWarning, ProgramName().c_str(), m.area.c_str(), m.written.c_str(),
+         m.host.c_str());
+  }
+}
+
 // The exit status of a mode that could not start; kExitOk when it is ready.
 int RunModes::StartupStatus(Startup startup) {
   switch (startup) {
@@ -208,6 +252,7 @@ int RunModes::RunConfig() {
   if (ok) {
     ApplySwitches(Mode::kConfig);
     ok = LoadAreasAndTemplates();
+    CheckDownloadPaths();
   }
   if (!Stopping()) {
     lprintf(kModKorvex, kLevelProgress, kDumping);
@@ -250,11 +295,7 @@ int RunModes::RunFileList() {
   if (!LoadAreasAndTemplates()) return Finish(kModeFileList, kExitStepFailed);
   lprintf(kModKorvex, kLevelProgress, kScanning);
   StatusScreen& screen = services_.screen();
-  if (ScreenInUse()) {
-    screen.Draw();
-    screen.ClockStart();
-    RouteToScreen(screen);
-  }
+  ShowScreen(screen, true);
   if (!Stopping() && !services_.ScanFileList()) ok = false;
   if (!Stopping() && (services_.options().flags2 & kOpt2DelayedBbs)) {
     if (!DelayedPass()) ok = false;
@@ -268,7 +309,7 @@ int RunModes::RunFileList() {
   if (ScreenInUse()) {
     screen.ClockStop();
     screen.Close();
-    RouteToConsole();
+    RouteToConsole(screen);
   }
   // After an interrupt the database would store areas never analysed.
   if (use_database && !Stopping()) {
@@ -291,15 +332,12 @@ int RunModes::RunUpdate() {
     Warn(kNoAreaNamed, ProgramName().c_str(), name.c_str());
   }
   StatusScreen& screen = services_.screen();
-  if (ScreenInUse()) {
-    screen.Draw();
-    RouteToScreen(screen);
-  }
+  ShowScreen(screen, false);
   lprintf(kModKorvex, kLevelProgress, kUpdating);
   bool ok = Stopping() || services_.ScanUpdate(command_line_.area_names);
   if (ScreenInUse()) {
     screen.Close();
-    RouteToConsole();
+    RouteToConsole(screen);
   }
   lprintf(kModKorvex, kLevelProgress, kTotalMemory,
           static_cast<unsigned long>(services_.MemoryTotal()));
@@ -360,12 +398,8 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   Log log(platform, console);
   SetActiveLog(&log);
   KorvexServices services(platform, flavour.full_build, flavour.banner_name);
-  log.SetLogWindow([&services](std::string_view text, uint8_t attribute) {
-    services.screen().LogWindowLine(text, attribute);
-  });
   RunModes modes(flavour, platform, console, log, services);
   int status = modes.Run(args);
-  log.SetLogWindow(nullptr);
   SetActiveLog(nullptr);
   return status;
 }

@@ -50,6 +50,8 @@ class RunModes {
   void ApplySwitches(Mode mode);
   void LogFailed();
   bool LoadAreasAndTemplates();
+  // CONFIG: logs and warns of each download directory that is not there.
+  void CheckDownloadPaths();
   bool DelayedPass();
   void ClosingLines();
   // Whether a signal asked the run to stop: the modes end at the next step.
@@ -79,9 +81,16 @@ class RunModes {
   [[gnu::format(printf, 2, 3)]] void Warn(const char* format, ...);
 
   bool ScreenInUse() const;
-  // The log's echo and console output go to the screen while it is drawn.
+  // Draws the screen when it is in use and the terminal is large enough
+  // (otherwise says so), then routes to it.
+  void ShowScreen(StatusScreen& screen, bool with_clock);
+  // The log's echo and console output go to the screen while it is drawn;
+  // once it is no longer drawn (the terminal shrank) they go to standard
+  // output again, as with -std.
   void RouteToScreen(StatusScreen& screen);
-  void RouteToConsole();
+  void RouteToConsole(const StatusScreen& screen);
+  // The screen left on its own: says why, and shows its log window's lines.
+  void ScreenLeft(const StatusScreen& screen);
 
   const Flavour& flavour_;
   Platform& platform_;
@@ -90,6 +99,7 @@ class RunModes {
   ModeServices& services_;
   CommandLine command_line_;
   std::unique_ptr<FileLock> board_lock_;
+  bool routed_to_screen_ = false;
   FailureRecord failures_;
   bool interrupt_told_ = false;
 };

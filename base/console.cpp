@@ -73,10 +73,7 @@ void Console::Print(const char* format, ...) {
 }
 
 void Console::Write(std::string_view cp437_bytes) {
-  if (sink_) {
-    sink_(cp437_bytes, static_cast<uint8_t>(attribute()));
-    return;
-  }
+  if (sink_ && sink_(cp437_bytes, static_cast<uint8_t>(attribute()))) return;
   if (translate_) {
     Emit(Cp437StringToUtf8(cp437_bytes));
   } else {

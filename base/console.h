@@ -24,8 +24,9 @@ class Console {
 
   // Formats into 1024 bytes: a longer message is cut to 1023 characters.
   // While set, text goes to the sink with the current attribute instead of
-  // standard output (the status screen while it is drawn).
-  using Sink = std::function<void(std::string_view cp437_bytes, uint8_t attribute)>;
+  // standard output (the status screen while it is drawn); text that the
+  // sink refuses (false) goes to standard output after all.
+  using Sink = std::function<bool(std::string_view cp437_bytes, uint8_t attribute)>;
   void SetSink(Sink sink) { sink_ = std::move(sink); }
 
   [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...);

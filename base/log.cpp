@@ -27,6 +27,13 @@ constexpr std::array<LevelStyle, 6> kLevelStyles = {{
 }};
 constexpr LevelStyle kBadLevelStyle = {'!', 4, 9, 0x1B};
 
+LevelStyle StyleOf(int level) {
+  if (level >= 0 && level < static_cast<int>(kLevelStyles.size())) {
+    return kLevelStyles[static_cast<size_t>(level)];
+  }
+  return kBadLevelStyle;
+}
+
 std::string FrameLine(std::string_view title, int tail) {
   std::string line = "! ";
   line.append(14, '\xC4');
@@ -50,6 +57,8 @@ Log::~Log() {
 bool Log::Open(std::string_view path) {
   file_.reset();
   screen_routing_ = false;
+  window_lines_.clear();
+  window_lines_dropped_ = 0;
   std::unique_ptr<OutputFile> out;
   if (!path.empty()) out = files_.OpenWrite(path, WriteMode::kAppend);
   if (!out) {
@@ -71,11 +80,41 @@ void Log::Close() {
   file_.reset();
 }
 
+void Log::SetScreenRouting(bool on) {
+  bool was_on = screen_routing_;
+  screen_routing_ = on;
+  if (on || !was_on) {
+    window_lines_.clear();
+    window_lines_dropped_ = 0;
+    return;
+  }
+  std::deque<WindowLine> lines = std::move(window_lines_);
+  window_lines_.clear();
+  if (window_lines_dropped_ > 0) {
+    console_.SetForeground(7);
+    if (window_lines_dropped_ == 1) {
+      console_.Write(kLogWindowEarlierOne);
+    } else {
+      console_.Print(kLogWindowEarlier, window_lines_dropped_);
+    }
+    window_lines_dropped_ = 0;
+  }
+  for (const WindowLine& line : lines) Echo(line.level, line.text);
+}
+
+void Log::Echo(int level, std::string_view message) {
+  LevelStyle style = StyleOf(level);
+  console_.SetForeground(style.mark_colour);
+  console_.Write(std::string_view(&style.mark, 1));
+  console_.Write(" ");
+  console_.SetForeground(style.text_colour);
+  console_.Write(message);
+  console_.Write("\n");
+}
+
 void Log::VPrint(int module, int level, const char* format, va_list args) {
-  LevelStyle style = kBadLevelStyle;
-  if (level >= 0 && level < static_cast<int>(kLevelStyles.size())) {
-    style = kLevelStyles[static_cast<size_t>(level)];
-  } else {
+  LevelStyle style = StyleOf(level);
+  if (level < 0 || level >= static_cast<int>(kLevelStyles.size())) {
     // Shows the call as written: module, level, format.
     std::string call = std::to_string(level) + "," + format;
     lprintf(kModKorvex, kLevelWarning, kLogBadLevel, module, call.c_str());
@@ -90,15 +129,15 @@ void Log::VPrint(int module, int level, const char* format, va_list args) {
   std::string message = FormatMessage(format, args);
   if (to_file) WriteFileLine(style.mark, module, message);
   if (to_screen) {
-    if (screen_routing_ && log_window_) {
-      log_window_(message, style.window_attribute);
+    if (screen_routing_ && log_window_ && log_window_(message, style.window_attribute)) {
+      if (window_lines_.size() == kWindowLinesKept) {
+        window_lines_.pop_front();
+        ++window_lines_dropped_;
+      }
+      window_lines_.push_back({level, std::move(message)});
     } else {
-      console_.SetForeground(style.mark_colour);
-      console_.Write(std::string_view(&style.mark, 1));
-      console_.Write(" ");
-      console_.SetForeground(style.text_colour);
-      console_.Write(message);
-      console_.Write("\n");
+      if (screen_routing_) SetScreenRouting(false);
+      Echo(level, message);
     }
   }
 }

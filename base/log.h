@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,10 +56,18 @@ class Log {
   void Close();
   bool is_open() const { return file_ != nullptr; }
 
-  // While on, the screen echo goes to the status screen's log window.
-  void SetScreenRouting(bool on) { screen_routing_ = on; }
-  using LogWindowSink = std::function<void(std::string_view text, uint8_t attribute)>;
+  // While on, the screen echo goes to the status screen's log window, and
+  // the lines it took are kept (the last kWindowLinesKept). Turning it off
+  // writes them to standard output as the echo would have, after a line
+  // that counts the ones no longer kept: the normal screen then shows what
+  // the run would have shown without the status screen.
+  void SetScreenRouting(bool on);
+  bool screen_routing() const { return screen_routing_; }
+  // False when the window is no longer shown: the routing ends there and
+  // the line is echoed.
+  using LogWindowSink = std::function<bool(std::string_view text, uint8_t attribute)>;
   void SetLogWindow(LogWindowSink sink) { log_window_ = std::move(sink); }
+  static constexpr size_t kWindowLinesKept = 1000;
 
   void VPrint(int module, int level, const char* format, va_list args);
   // TEXT as a major line of the program's own module in the log file,
@@ -75,8 +84,16 @@ class Log {
 
   LogSwitchTable switches_{};
   std::unique_ptr<TextWriter> file_;
+  struct WindowLine {
+    int level;
+    std::string text;
+  };
+  void Echo(int level, std::string_view message);
+
   bool screen_routing_ = false;
   LogWindowSink log_window_;
+  std::deque<WindowLine> window_lines_;
+  unsigned long window_lines_dropped_ = 0;
 };
 
 // The log that lprintf writes to; none means lprintf drops everything.

@@ -173,6 +173,13 @@ struct Clock {
   virtual uint32_t HundredthsSinceStart() = 0;
 };
 
+// A terminal's size in character cells.
+struct TerminalSize {
+  int cols = 0;
+  int rows = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
 // Standard output and error, and what standard output is connected to.
 struct Terminal {
   virtual ~Terminal() = default;
@@ -185,6 +192,9 @@ struct Terminal {
   virtual bool StdoutIsTerminal() = 0;
   // Whether the terminal's locale wants UTF-8.
   virtual bool TerminalIsUtf8() = 0;
+  // The size of the terminal on standard output; nullopt when it is none or
+  // does not tell. Safe to call from any thread.
+  virtual std::optional<TerminalSize> StdoutTerminalSize() { return std::nullopt; }
 };
 
 // The signals that ask the run to stop (SIGINT, SIGTERM, SIGHUP). They are

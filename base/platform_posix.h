@@ -59,6 +59,7 @@ class PosixPlatform : public Platform {
   void WriteStderr(std::string_view bytes) override;
   bool StdoutIsTerminal() override;
   bool TerminalIsUtf8() override;
+  std::optional<TerminalSize> StdoutTerminalSize() override;
 
  private:
   int OpenCapture(const std::string& board_path, bool append);

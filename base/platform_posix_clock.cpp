@@ -1,3 +1,4 @@
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,14 @@ void PosixPlatform::WriteStderr(std::string_view bytes) {
 }
 
 bool PosixPlatform::StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::optional<TerminalSize> PosixPlatform::StdoutTerminalSize() {
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  // A terminal that does not know its size reports zeros.
+  if (size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  return TerminalSize{size.ws_col, size.ws_row};
+}
 
 bool PosixPlatform::TerminalIsUtf8() {
   const char* locale = nullptr;

@@ -133,6 +133,7 @@ void InstallOnce() {
 
 void PosixTerminalControl::Hold(std::string_view restore) {
   InstallOnce();
+  WatchResizes();
   g_armed.store(false);
   size_t length = restore.size() < kRestoreMax ? restore.size() : kRestoreMax;
   std::memcpy(g_restore, restore.data(), length);

@@ -18,6 +18,9 @@ class TerminalControl {
   // terminal back like an ending) and continued while held: the holder must
   // send its screen again from scratch.
   virtual bool TakeRedrawRequest() { return false; }
+  // True once after the terminal changed its size while held: the holder
+  // must see whether its screen still fits.
+  virtual bool TakeResize() { return false; }
 };
 
 // The real terminal on standard input and output.
@@ -26,4 +29,9 @@ class PosixTerminalControl : public TerminalControl {
   void Hold(std::string_view restore) override;
   void Release() override;
   bool TakeRedrawRequest() override;
+  bool TakeResize() override;
+
+ private:
+  // Catches SIGWINCH from the first hold on (platform_terminal_resize.cpp).
+  static void WatchResizes();
 };

@@ -151,9 +151,43 @@ void TextStatusScreen::SendChanges() {
   if (!bytes.empty()) output_.WriteStdout(bytes);
 }
 
+namespace {
+
+bool Fits(const std::optional<TerminalSize>& size) {
+  return !size || (size->cols >= ScreenBuffer::kCols && size->rows >= ScreenBuffer::kRows);
+}
+
+}  // namespace
+
+std::optional<TerminalSize> TextStatusScreen::too_small() const {
+  std::lock_guard<std::mutex> lock(TerminalMutex());
+  return too_small_;
+}
+
+bool TextStatusScreen::Live() {
+  if (!drawn_.load()) return false;
+  if (!terminal_ || !terminal_->TakeResize()) return true;
+  std::optional<TerminalSize> size = output_.StdoutTerminalSize();
+  if (!Fits(size)) {
+    too_small_ = size;
+    Leave();
+    return false;
+  }
+  // The terminal may have cleared or moved what it showed.
+  output_.WriteStdout(renderer_.Enter());
+  SendChanges();
+  return true;
+}
+
 void TextStatusScreen::Draw() {
   std::lock_guard<std::mutex> lock(TerminalMutex());
+  too_small_.reset();
   if (!drawn_.load()) {
+    std::optional<TerminalSize> size = output_.StdoutTerminalSize();
+    if (!Fits(size)) {
+      too_small_ = size;
+      return;
+    }
     std::string restore = "\x18";  // cancels a sequence cut short by a signal
     restore.append(ScreenRenderer::Leave());
     if (terminal_) terminal_->Hold(restore);
@@ -166,7 +200,10 @@ void TextStatusScreen::Draw() {
 
 void TextStatusScreen::Close() {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (drawn_.load()) Leave();
+}
+
+void TextStatusScreen::Leave() {
   drawn_.store(false);
   for (int row = 0; row < ScreenBuffer::kRows; ++row) {
     buffer_.Fill(row, 0, ScreenBuffer::kCols, ScreenCell{' ', kAttrClosed});
@@ -178,7 +215,7 @@ void TextStatusScreen::Close() {
 
 void TextStatusScreen::PaneTitle(std::string_view text) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   buffer_.Fill(1, 3, 54, kBlank);
   buffer_.WriteChars(1, 3, Cut(text, 54), kAttrTitle);
   SendChanges();
@@ -186,7 +223,7 @@ void TextStatusScreen::PaneTitle(std::string_view text) {
 
 void TextStatusScreen::AreaLine(std::string_view text) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   buffer_.ScrollUp(2, 3, 15, 57, kBlank);
   if (!text.empty()) buffer_.WriteChars(15, 3, Cut(text, 54));
   SendChanges();
@@ -194,7 +231,7 @@ void TextStatusScreen::AreaLine(std::string_view text) {
 
 void TextStatusScreen::FileLine(std::string_view text, uint8_t attr) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   buffer_.ScrollUp(1, 62, 15, 78, kBlank);
   buffer_.WriteChars(15, 62, Cut(text, 15), attr);
   SendChanges();
@@ -202,7 +239,7 @@ void TextStatusScreen::FileLine(std::string_view text, uint8_t attr) {
 
 void TextStatusScreen::MemberLine(std::string_view text, uint8_t attr) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   buffer_.ScrollUp(1, 62, 15, 78, kBlank);
   buffer_.WriteChars(15, 64, Cut(text, 15), attr);
   SendChanges();
@@ -210,7 +247,7 @@ void TextStatusScreen::MemberLine(std::string_view text, uint8_t attr) {
 
 void TextStatusScreen::OverallProgress(int percent) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   int n = std::clamp(percent, 0, 100) * kOverallCells / 100;
   buffer_.Fill(17, 3, n, ScreenCell{kFullBlock, kAttrBarFilled});
   buffer_.Fill(17, 3 + n, kOverallCells - n, ScreenCell{kShade, kAttrTitle});
@@ -219,7 +256,7 @@ void TextStatusScreen::OverallProgress(int percent) {
 
 void TextStatusScreen::StepProgress(int percent) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   int n = std::clamp(percent, 0, 100) * kStepCells / 100;
   if (n == step_cells_) return;
   buffer_.Fill(17, 61, n, ScreenCell{kFullBlock, kAttrBarFilled});
@@ -237,49 +274,49 @@ void TextStatusScreen::WriteNumber(int row, int col, const char* format, uint32_
 // The counters are unsigned: "%8d" of a count past 2^31 would show a minus.
 void TextStatusScreen::FilesCount(uint32_t count) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(20, 50, "%8u", count);
   SendChanges();
 }
 
 void TextStatusScreen::FilesSize(uint32_t kilobytes) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(20, 66, "%11u", kilobytes);
   SendChanges();
 }
 
 void TextStatusScreen::NewCount(uint32_t count) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(21, 50, "%8u", count);
   SendChanges();
 }
 
 void TextStatusScreen::NewSize(uint32_t kilobytes) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(21, 66, "%11u", kilobytes);
   SendChanges();
 }
 
 void TextStatusScreen::OfflineCount(uint32_t count) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(22, 50, "%8u", count);
   SendChanges();
 }
 
 void TextStatusScreen::Memory(uint32_t bytes) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   WriteNumber(23, 50, "%8u", bytes);
   SendChanges();
 }
 
 void TextStatusScreen::LogWindowLine(std::string_view text, uint8_t attr) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   buffer_.ScrollUp(19, 3, 23, 38, kBlank);
   buffer_.WriteChars(23, 3, Cut(text, 35), attr);
   SendChanges();
@@ -287,7 +324,7 @@ void TextStatusScreen::LogWindowLine(std::string_view text, uint8_t attr) {
 
 void TextStatusScreen::ElapsedTime(int64_t seconds) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
-  if (!drawn_.load()) return;
+  if (!Live()) return;
   if (seconds < 0) seconds = 0;
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
@@ -299,7 +336,7 @@ void TextStatusScreen::ElapsedTime(int64_t seconds) {
 void TextStatusScreen::ConsoleWrite(std::string_view text, uint8_t attr) {
   std::lock_guard<std::mutex> lock(TerminalMutex());
   buffer_.ConsoleWrite(text, attr);
-  if (drawn_.load()) SendChanges();
+  if (Live()) SendChanges();
 }
 
 ScreenBuffer TextStatusScreen::Snapshot() const {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -21,6 +22,9 @@ class StatusScreen {
   virtual void Draw() {}
   virtual void Close() {}
   virtual bool drawn() const { return false; }
+  // The size of the terminal that kept the last Draw from drawing or made
+  // the screen leave since: smaller than the screen.
+  virtual std::optional<TerminalSize> too_small() const { return std::nullopt; }
   virtual void PaneTitle(std::string_view) {}
   virtual void AreaLine(std::string_view) {}
   virtual void FileLine(std::string_view, uint8_t) {}
@@ -44,6 +48,11 @@ class StatusScreen {
 // The 80 x 25 screen on the cell buffer, sent to PLATFORM's standard output
 // through the renderer. Buffer and terminal writes happen under
 // TerminalMutex(): the clock thread writes the elapsed time.
+//
+// It is drawn only on a terminal of at least 80 x 25 (or one that does not
+// tell its size). When the terminal shrinks below that while it is drawn,
+// the next operation leaves the screen as Close does, and the screen stays
+// closed until the next Draw.
 class TextStatusScreen : public StatusScreen {
  public:
   // TERMINAL, when given, is held from draw to close so that the terminal
@@ -57,6 +66,7 @@ class TextStatusScreen : public StatusScreen {
   void Draw() override;
   void Close() override;
   bool drawn() const override { return drawn_.load(); }
+  std::optional<TerminalSize> too_small() const override;
   void PaneTitle(std::string_view text) override;
   void AreaLine(std::string_view text) override;
   void FileLine(std::string_view text, uint8_t attr) override;
@@ -83,6 +93,10 @@ class TextStatusScreen : public StatusScreen {
 
  private:
   // Callers hold TerminalMutex().
+  // Whether the screen is drawn; first leaves it when the terminal has
+  // shrunk below it, and sends it afresh after any other resize.
+  bool Live();
+  void Leave();
   void WriteTemplate();
   void WriteNumber(int row, int col, const char* format, uint32_t value);
   void SendChanges();
@@ -97,7 +111,8 @@ class TextStatusScreen : public StatusScreen {
   ScreenBuffer buffer_;
   ScreenRenderer renderer_;
   std::atomic<bool> drawn_{false};
-  int step_cells_ = 0;  // never reset, not even by a second draw
+  std::optional<TerminalSize> too_small_;  // under TerminalMutex()
+  int step_cells_ = 0;                     // never reset, not even by a second draw
 
   std::mutex clock_mutex_;
   std::condition_variable clock_wake_;

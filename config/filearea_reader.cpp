@@ -348,6 +348,7 @@ void FileAreaReader::FinishArea(FileArea& area, AreaLines& given) {
     ok_ = false;
     if (given.file_list) area.list_path = std::move(*given.file_list);
   } else {
+    area.download_as_written = *given.download;
     area.download_path =
         WithTrailingSeparator(TranslatePath(*given.download, settings_.change_paths));
     if (given.file_list && !given.file_list->empty()) {

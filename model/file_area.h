@@ -37,7 +37,8 @@ struct FileArea {
   std::string full_tag;  // divisions' names each followed by ".", then the name
   std::string name;
   std::string description;
-  std::string download_path;  // ends in the path's own separator
+  std::string download_path;        // ends in the path's own separator
+  std::string download_as_written;  // in filearea.ctl, before CTL.CHANGEPATH
   std::string list_path;
   std::string access;
   uint16_t type_flags = 0;

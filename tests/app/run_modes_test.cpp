@@ -72,6 +72,8 @@ class FakeServices : public ModeServices {
     return templates_ok;
   }
   void WriteDump() override { calls.push_back("dump"); }
+  std::vector<MissingDownload> missing;
+  std::vector<MissingDownload> MissingDownloads() override { return missing; }
   bool LoadDatabase() override {
     calls.push_back("load db");
     return true;
@@ -131,17 +133,42 @@ class FakeServices : public ModeServices {
 };
 
 // A screen that is drawn from Draw to Close and records what reaches it.
+// On a small terminal it is never drawn; one that shrinks leaves the screen
+// at the window line after the first shrink_after.
 class RecordingScreen : public StatusScreen {
  public:
-  void Draw() override { drawn_ = true; }
+  void Draw() override {
+    drawn_ = !small_at_draw;
+    too_small_ = small_at_draw;
+  }
   void Close() override { drawn_ = false; }
   bool drawn() const override { return drawn_; }
-  void LogWindowLine(std::string_view text, uint8_t) override { window += std::string(text) + ";"; }
-  void ConsoleWrite(std::string_view text, uint8_t) override { console += text; }
+  std::optional<TerminalSize> too_small() const override { return too_small_; }
+  void LogWindowLine(std::string_view text, uint8_t) override {
+    if (!drawn_) return;
+    if (shrink_after == 0) {
+      drawn_ = false;
+      too_small_ = TerminalSize{70, 20};
+      return;
+    }
+    --shrink_after;
+    window += std::string(text) + ";";
+  }
+  void ConsoleWrite(std::string_view text, uint8_t) override {
+    if (drawn_) console += text;
+  }
+  // As the clock thread leaves it when the terminal shrinks.
+  void Shrink() {
+    drawn_ = false;
+    too_small_ = TerminalSize{70, 20};
+  }
   std::string window, console;
+  std::optional<TerminalSize> small_at_draw;
+  int shrink_after = -1;
 
  private:
   bool drawn_ = false;
+  std::optional<TerminalSize> too_small_;
 };
 
 const Flavour kPlain = {"Korvex/W32", "KRVXW", false};
@@ -190,6 +217,27 @@ TEST_F(RunModesTest, ConfigModeLoadsDumpsAndShutsDown) {
   EXPECT_EQ(platform_.stdout_text().rfind("Korvex/W32 1.09a \xF9 Maximus FileList Maker \xF9 ", 0),
             0u);
   EXPECT_EQ(platform_.stdout_text().find("Usage:"), std::string::npos);
+}
+
+TEST_F(RunModesTest, ConfigModeNamesEachMissingDownloadDirectoryAndStillSucceeds) {
+  services_.missing = {{"UTIL", "C:\\MAX\\FILE\\UTIL\\", "/srv/max/file/util"},
+                       {"GAMES", "games/", "/srv/max/games"}};
+  EXPECT_EQ(Run({"config"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxw: area UTIL: download path C:\\MAX\\FILE\\UTIL\\ not found (looked for "
+            "/srv/max/file/util)\n"
+            "krvxw: area GAMES: download path games/ not found (looked for /srv/max/games)\n");
+  std::string log = platform_.Content("korvex.log").value_or("");
+  std::vector<std::string> errors;
+  for (std::string_view line : LogTextLines(log)) {
+    std::optional<LogEntry> entry = ParseLogLine(line);
+    if (entry && entry->level == kLevelError) errors.push_back(entry->text);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "area UTIL: download path C:\\MAX\\FILE\\UTIL\\ not found (looked for "
+                        "/srv/max/file/util)",
+                        "area GAMES: download path games/ not found (looked for /srv/max/games)"}));
+  EXPECT_EQ(services_.calls.back(), "dump");
 }
 
 TEST_F(RunModesTest, ConfigModeDumpsEvenWhenTheLoadsFail) {
@@ -328,20 +376,131 @@ TEST_F(RunModesTest, WhileTheScreenIsDrawnTheLogAndConsoleGoToIt) {
   LogSwitchTable t{};
   t[kModKorvex][8 + 3] = 1;
   services_.switches = t;
-  log_.SetLogWindow(
-      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
   RunModes modes(kFull, platform_, console_, log_, services_);
   services_.lists = {"ALL.TXT"};
   EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
   EXPECT_EQ(screen.window, "writing: ALL.TXT;");
-  // After the screen is closed the echo is back on standard output.
-  EXPECT_NE(platform_.stdout_text().find("Total memory used: 4242"), std::string::npos);
-  EXPECT_EQ(platform_.stdout_text().find("writing: ALL.TXT"), std::string::npos);
+  const std::string with_screen = platform_.stdout_text();
+  EXPECT_NE(with_screen.find("\x04 writing: ALL.TXT\n\x04 Total memory used: 4242\n"),
+            std::string::npos);
 
   // -std keeps everything on standard output.
   screen.window.clear();
+  platform_.ClearStdout();
   EXPECT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
   EXPECT_EQ(screen.window, "");
+  // Once the screen is closed the normal screen shows the window's lines
+  // where -std shows them: the two outputs are the same.
+  EXPECT_EQ(with_screen, platform_.stdout_text());
+}
+
+// What krvxp shows on a screen that is drawn to the end, is never drawn
+// (a small terminal), or leaves half way (the terminal shrank), against
+// what -std shows of the same run.
+struct ScreenFitCase {
+  const char* name;
+  std::optional<TerminalSize> small_at_draw;
+  int shrink_after;
+  const char* window;   // the lines the screen's log window got
+  const char* console;  // the console output the screen got
+  const char* stderr_text;
+};
+
+class RunModesScreenFitTest : public RunModesTest,
+                              public ::testing::WithParamInterface<ScreenFitCase> {};
+
+TEST_P(RunModesScreenFitTest, TheNormalScreenEndsAsWithStd) {
+  const ScreenFitCase& c = GetParam();
+  LogSwitchTable t{};
+  t[kModKorvex][8 + kLevelProgress] = 1;
+  services_.switches = t;
+  services_.lists = {"ALL.TXT"};
+  services_.during_scan = [this] {
+    lprintf(kModKorvex, kLevelProgress, "area %d", 1);
+    console_.Write("console 1\n");
+    lprintf(kModKorvex, kLevelProgress, "area %d", 2);
+    lprintf(kModKorvex, kLevelProgress, "area %d", 3);
+    console_.Write("console 2\n");
+  };
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  ASSERT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
+  const std::string with_std = platform_.stdout_text();
+  platform_.ClearStdout();
+
+  RecordingScreen screen;
+  screen.small_at_draw = c.small_at_draw;
+  screen.shrink_after = c.shrink_after;
+  services_.active_screen = &screen;
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  EXPECT_EQ(screen.window, c.window);
+  EXPECT_EQ(screen.console, c.console);
+  EXPECT_EQ(platform_.stderr_text(), c.stderr_text);
+  // Console output that the screen showed is not shown again; everything
+  // else is where -std has it.
+  std::string expected = with_std;
+  for (std::string_view shown : {"console 1\n", "console 2\n"}) {
+    if (screen.console.find(shown) != std::string::npos) {
+      expected.erase(expected.find(shown), shown.size());
+    }
+  }
+  EXPECT_EQ(platform_.stdout_text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesScreenFitTest,
+    ::testing::Values(
+        ScreenFitCase{"DrawnToTheEnd", std::nullopt, -1, "area 1;area 2;area 3;writing: ALL.TXT;",
+                      "console 1\nconsole 2\n", ""},
+        ScreenFitCase{"TooSmallToDraw", TerminalSize{79, 25}, -1, "", "",
+                      "krvxp: terminal is 79x25, below 80x25: running as with -std\n"},
+        ScreenFitCase{"ShrinksAfterTwoLines", std::nullopt, 2, "area 1;area 2;", "console 1\n",
+                      "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n"},
+        ScreenFitCase{"ShrinksAtTheFirstLine", std::nullopt, 0, "", "",
+                      "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A shrink that only the console sees (the screen left between two log
+// lines): the window's lines come first, then the console's text.
+TEST_F(RunModesTest, ConsoleOutputAfterAShrinkFollowsTheWindowsLines) {
+  LogSwitchTable t{};
+  t[kModKorvex][8 + kLevelProgress] = 1;
+  services_.switches = t;
+  RecordingScreen screen;
+  services_.active_screen = &screen;
+  services_.during_scan = [this, &screen] {
+    lprintf(kModKorvex, kLevelProgress, "area 1");
+    screen.Shrink();
+    console_.Write("console\n");
+  };
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  const std::string& out = platform_.stdout_text();
+  EXPECT_NE(out.find("\x04 scanning fileareas\n\x04 area 1\nconsole\n"), std::string::npos) << out;
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n");
+}
+
+// The screen left on its own after the last line that reached it: the
+// close still says why and shows the window's lines.
+TEST_F(RunModesTest, AShrinkThatNoOutputFollowsIsToldAtTheClose) {
+  LogSwitchTable t{};
+  t[kModKorvex][8 + kLevelProgress] = 1;
+  services_.switches = t;
+  RecordingScreen screen;
+  services_.active_screen = &screen;
+  services_.during_scan = [&screen] {
+    lprintf(kModKorvex, kLevelProgress, "area 1");
+    screen.Shrink();
+  };
+  RunModes modes(kFull, platform_, console_, log_, services_);
+  ASSERT_EQ(modes.Run({"filelist", "-std"}), kExitOk);
+  const std::string with_std = platform_.stdout_text();
+  platform_.ClearStdout();
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  EXPECT_EQ(screen.window, "area 1;");
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std\n");
+  EXPECT_EQ(platform_.stdout_text(), with_std);
 }
 
 TEST_F(RunModesTest, NoModeSelectedDoesNothing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/log_messages.h"
@@ -147,6 +148,7 @@ TEST_F(LogTest, ScreenRoutingSendsToTheLogWindowWithoutMark) {
   std::string seen;
   log_.SetLogWindow([&](std::string_view text, uint8_t attr) {
     seen += std::string(text) + "/" + std::to_string(attr) + ";";
+    return true;
   });
   log_.SetSwitches(AllOn(kModKorvex, false, true));
   log_.SetScreenRouting(true);
@@ -173,6 +175,79 @@ TEST_F(LogTest, RecordWritesAMajorLineWhateverTheSwitches) {
                 kFinish);
   EXPECT_EQ(platform_.stdout_text(), "");
 }
+
+TEST_F(LogTest, EndingTheRoutingShowsTheWindowsLinesAsTheEchoWould) {
+  std::string seen;
+  log_.SetLogWindow([&](std::string_view text, uint8_t) {
+    seen += std::string(text) + ";";
+    return true;
+  });
+  log_.SetSwitches(AllOn(kModKorvex, false, true));
+  lprintf(kModKorvex, kLevelProgress, "before");
+  log_.SetScreenRouting(true);
+  lprintf(kModKorvex, kLevelMajor, "a");
+  lprintf(kModKorvex, kLevelError, "b %d", 2);
+  lprintf(kModKorvex, kLevelWarning, "c");
+  EXPECT_EQ(seen, "a;b 2;c;");
+  EXPECT_EQ(platform_.stdout_text(), "\x04 before\n");
+  log_.SetScreenRouting(false);
+  lprintf(kModKorvex, kLevelProgress, "after");
+  EXPECT_EQ(platform_.stdout_text(), "\x04 before\n! a\n\xFB b 2\n- c\n\x04 after\n");
+  // Once shown, the lines are not shown again.
+  log_.SetScreenRouting(true);
+  log_.SetScreenRouting(false);
+  EXPECT_EQ(platform_.stdout_text(), "\x04 before\n! a\n\xFB b 2\n- c\n\x04 after\n");
+}
+
+TEST_F(LogTest, AWindowThatRefusesALineEndsTheRoutingBeforeTheLineIsEchoed) {
+  int shown = 0;
+  log_.SetLogWindow([&](std::string_view, uint8_t) { return ++shown <= 2; });
+  log_.SetSwitches(AllOn(kModKorvex, false, true));
+  log_.SetScreenRouting(true);
+  lprintf(kModKorvex, kLevelMajor, "1");
+  lprintf(kModKorvex, kLevelMajor, "2");
+  EXPECT_EQ(platform_.stdout_text(), "");
+  lprintf(kModKorvex, kLevelMajor, "3");
+  EXPECT_FALSE(log_.screen_routing());
+  lprintf(kModKorvex, kLevelMajor, "4");
+  EXPECT_EQ(platform_.stdout_text(), "! 1\n! 2\n! 3\n! 4\n");
+  EXPECT_EQ(shown, 3) << "the window was asked again after it refused";
+}
+
+// The window's lines are kept up to kWindowLinesKept; a line before them
+// counts the ones that were not.
+struct KeptLinesCase {
+  const char* name;
+  int lines;
+  std::string first;  // of what reaches standard output
+};
+
+class LogWindowLinesKeptTest : public LogTest,
+                               public ::testing::WithParamInterface<KeptLinesCase> {};
+
+TEST_P(LogWindowLinesKeptTest, KeepsTheLast1000AndCountsTheRest) {
+  const KeptLinesCase& c = GetParam();
+  log_.SetLogWindow([](std::string_view, uint8_t) { return true; });
+  log_.SetSwitches(AllOn(kModKorvex, true, true));
+  ASSERT_TRUE(log_.Open("korvex.log"));
+  log_.SetScreenRouting(true);
+  for (int i = 1; i <= c.lines; ++i) lprintf(kModKorvex, kLevelProgress, "line %d", i);
+  log_.SetScreenRouting(false);
+  std::string expected = c.first;
+  for (int i = std::max(1, c.lines - 999); i <= c.lines; ++i) {
+    expected += "\x04 line " + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(platform_.stdout_text(), expected);
+  // Every line is in the log file all the same.
+  EXPECT_NE(LogFile().find("KVX0 line 1\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogWindowLinesKeptTest,
+    ::testing::Values(KeptLinesCase{"One", 1, ""}, KeptLinesCase{"Exactly1000", 1000, ""},
+                      KeptLinesCase{"OneMore", 1001, "(1 earlier line is in the log)\n"},
+                      KeptLinesCase{"Many", 2500, "(1500 earlier lines are in the log)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogColours, FullBuildOnATerminalColoursMarkAndText) {
   FakePlatform platform;

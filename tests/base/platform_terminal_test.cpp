@@ -115,3 +115,43 @@ TEST(PlatformTerminalStopTest, StopGivesTheTerminalBackAndContinueAsksForARedraw
 }
 
 }  // namespace
+
+namespace {
+
+// A resize is noted for the holder once; one before the hold is not, and a
+// resize neither ends the program nor writes anything.
+TEST(PlatformTerminalResizeTest, ASizeChangeWhileHeldIsTakenOnce) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  fflush(stdout);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    PosixTerminalControl terminal;
+    terminal.Hold("<restore>");
+    raise(SIGWINCH);
+    if (terminal.TakeResize()) (void)!write(STDOUT_FILENO, "resized", 7);
+    if (!terminal.TakeResize()) (void)!write(STDOUT_FILENO, ";once", 5);
+    terminal.Release();
+    raise(SIGWINCH);
+    terminal.Hold("<again>");
+    if (!terminal.TakeResize()) (void)!write(STDOUT_FILENO, ";not before the hold", 20);
+    std::exit(0);
+  }
+  close(out[1]);
+  std::string got;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(got, "resized;once;not before the hold<again>");
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -289,8 +290,10 @@ class RecordingTerminal : public TerminalControl {
   void Hold(std::string_view restore) override { events += "hold:" + std::string(restore) + ";"; }
   void Release() override { events += "release;"; }
   bool TakeRedrawRequest() override { return std::exchange(redraw, false); }
+  bool TakeResize() override { return resized.exchange(false); }
   std::string events;
   bool redraw = false;
+  std::atomic<bool> resized{false};  // the clock thread takes it too
 };
 
 // A clock that moves on a second at every reading, so each tick of the
@@ -414,8 +417,10 @@ TEST(StatusScreenLogTest, LogRoutingShowsMessagesInTheLogWindow) {
   Console console(platform, true);
   Log log(platform, console);
   TextStatusScreen screen(platform, true, nullptr);
-  log.SetLogWindow(
-      [&screen](std::string_view text, uint8_t attr) { screen.LogWindowLine(text, attr); });
+  log.SetLogWindow([&screen](std::string_view text, uint8_t attr) {
+    screen.LogWindowLine(text, attr);
+    return screen.drawn();
+  });
   LogSwitchTable switches{};
   switches[kModKorvex][8 + kLevelMajor] = 1;
   switches[kModKorvex][8 + kLevelWarning] = 1;
@@ -444,6 +449,119 @@ TEST(StatusScreenPlainTest, PlainScreenIsNeverDrawn) {
   StatusScreen screen;
   screen.Draw();
   EXPECT_FALSE(screen.drawn());
+}
+
+// The screen is drawn only on a terminal that holds all of it, or on one
+// that does not tell its size.
+struct TerminalSizeCase {
+  const char* name;
+  std::optional<TerminalSize> size;
+  bool drawn;
+};
+
+class StatusScreenSizeTest : public ::testing::TestWithParam<TerminalSizeCase> {};
+
+TEST_P(StatusScreenSizeTest, DrawsOnlyOnATerminalOfAtLeast80By25) {
+  const TerminalSizeCase& c = GetParam();
+  FakePlatform platform;
+  platform.SetTerminalSize(c.size);
+  RecordingTerminal terminal;
+  TextStatusScreen screen(platform, true, &terminal);
+  screen.Draw();
+  EXPECT_EQ(screen.drawn(), c.drawn);
+  if (c.drawn) {
+    EXPECT_EQ(screen.too_small(), std::nullopt);
+    return;
+  }
+  EXPECT_EQ(screen.too_small(), c.size);
+  // Nothing reaches the terminal, and it is never held.
+  screen.AreaLine("area");
+  screen.Close();
+  EXPECT_EQ(platform.stdout_text(), "");
+  EXPECT_EQ(terminal.events, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusScreenSizeTest,
+    ::testing::Values(TerminalSizeCase{"Exactly80By25", TerminalSize{80, 25}, true},
+                      TerminalSizeCase{"Larger", TerminalSize{200, 60}, true},
+                      TerminalSizeCase{"SizeUnknown", std::nullopt, true},
+                      TerminalSizeCase{"OneColumnShort", TerminalSize{79, 25}, false},
+                      TerminalSizeCase{"OneRowShort", TerminalSize{80, 24}, false},
+                      TerminalSizeCase{"Tiny", TerminalSize{40, 10}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatusScreenResizeTest, ShrinkingBelow80By25LeavesTheScreenAtTheNextChange) {
+  FakePlatform platform;
+  RecordingTerminal terminal;
+  TextStatusScreen screen(platform, true, &terminal);
+  screen.Draw();
+  platform.ClearStdout();
+  terminal.events.clear();
+  platform.SetTerminalSize(TerminalSize{70, 20});
+  terminal.resized = true;
+  screen.FilesCount(7);
+  EXPECT_FALSE(screen.drawn());
+  EXPECT_EQ(screen.too_small(), (TerminalSize{70, 20}));
+  // Given back as Close does, and silent afterwards.
+  EXPECT_EQ(platform.stdout_text(), ScreenRenderer::Leave());
+  EXPECT_EQ(terminal.events, "release;");
+  screen.AreaLine("later");
+  screen.LogWindowLine("later", 0x1B);
+  screen.Close();
+  EXPECT_EQ(platform.stdout_text(), ScreenRenderer::Leave());
+  EXPECT_EQ(terminal.events, "release;");
+
+  // A draw on the small terminal draws nothing; once it is large again it
+  // draws as before.
+  screen.Draw();
+  EXPECT_FALSE(screen.drawn());
+  platform.SetTerminalSize(TerminalSize{80, 25});
+  screen.Draw();
+  EXPECT_TRUE(screen.drawn());
+  EXPECT_EQ(screen.too_small(), std::nullopt);
+}
+
+TEST(StatusScreenResizeTest, AResizeThatStillFitsSendsTheWholeScreenAgain) {
+  FakePlatform platform;
+  RecordingTerminal terminal;
+  TextStatusScreen screen(platform, false, &terminal);
+  screen.Draw();
+  const std::string first_draw = platform.stdout_text();
+  platform.ClearStdout();
+  platform.SetTerminalSize(TerminalSize{132, 43});
+  terminal.resized = true;
+  screen.ElapsedTime(0);  // no cell changes
+  EXPECT_TRUE(screen.drawn());
+  EXPECT_EQ(platform.stdout_text(), first_draw);
+  // Without a resize a change sends only its cells again.
+  platform.ClearStdout();
+  screen.ElapsedTime(0);
+  EXPECT_EQ(platform.stdout_text(), "");
+}
+
+TEST(StatusScreenResizeTest, TheClockThreadLeavesTheScreenWhenTheTerminalShrinks) {
+  RunningClockPlatform platform;
+  RecordingTerminal terminal;
+  TextStatusScreen screen(platform, false, &terminal);
+  screen.Draw();
+  screen.ClockStart();
+  // Set before the flag that the clock thread takes.
+  platform.SetTerminalSize(TerminalSize{60, 30});
+  terminal.resized = true;
+  bool left = false;
+  for (int i = 0; i < 300 && !left; ++i) {
+    left = !screen.drawn();
+    if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(left) << "the clock thread did not see the shrink";
+  // too_small() takes the lock the leaving thread held throughout.
+  EXPECT_EQ(screen.too_small(), (TerminalSize{60, 30}));
+  EXPECT_EQ(terminal.events.substr(terminal.events.size() - 8), "release;");
+  const size_t sent = BytesSent(platform);
+  screen.ClockStop();
+  screen.Close();
+  EXPECT_EQ(BytesSent(platform), sent);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ class FakePlatform : public Platform {
     is_terminal_ = is_terminal;
     utf8_ = utf8;
   }
+  // What StdoutTerminalSize answers; 80 x 25 unless set.
+  void SetTerminalSize(std::optional<TerminalSize> size) { terminal_size_ = size; }
   const std::string& stdout_text() const { return stdout_; }
   const std::string& stderr_text() const { return stderr_; }
   void ClearStdout() { stdout_.clear(); }
@@ -127,6 +129,7 @@ class FakePlatform : public Platform {
   void WriteStderr(std::string_view bytes) override { stderr_.append(bytes); }
   bool StdoutIsTerminal() override { return is_terminal_; }
   bool TerminalIsUtf8() override { return utf8_; }
+  std::optional<TerminalSize> StdoutTerminalSize() override { return terminal_size_; }
 
   // Used by the fake's output files.
   FakeFile* FindMutable(std::string_view path);
@@ -154,6 +157,7 @@ class FakePlatform : public Platform {
   bool Noted(bool ok, const char* reason);
   bool is_terminal_ = false;
   bool utf8_ = false;
+  std::optional<TerminalSize> terminal_size_ = TerminalSize{80, 25};
   std::string stdout_;
   std::string stderr_;
   int stdout_flushes_ = 0;
