@@ -90,6 +90,8 @@ inline constexpr char kHelpRest[] =
     "  3  a step failed (see the log)\n"
     "  4  memory ran out\n"
     "  5  another korvex holds korvex.lck: nothing done\n"
+    "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n"
+    "A failed run also says what failed, and why, in one line on standard error.\n"
     "\n"
     "See man korvex for the details.\n";
 
@@ -116,3 +118,18 @@ inline constexpr char kActive[] = "active: %02d:%02d:%02d";
 inline constexpr char kBoardLocked[] =
     "another korvex is working in this directory (korvex.lck is locked): nothing done\n";
 inline constexpr char kLockFailed[] = "cannot open the lock file korvex.lck: nothing done\n";
+
+// What made a mode fail, on standard error after the program's name and in
+// the log; the failures themselves are worded in base/run_failure_messages.h.
+inline constexpr char kLockHeldElsewhere[] = "another korvex holds it";
+inline constexpr char kNoLogFileNamed[] = "LOG.LOGFILE names no log file";
+inline constexpr char kModeFailed[] = "%s failed: see the log";
+inline constexpr char kInterruptedBy[] = "interrupted by %s";
+inline constexpr char kSignalInt[] = "SIGINT";
+inline constexpr char kSignalTerm[] = "SIGTERM";
+inline constexpr char kSignalHup[] = "SIGHUP";
+inline constexpr char kSignalNumber[] = "signal %d";
+inline constexpr char kModeConfig[] = "CONFIG";
+inline constexpr char kModeFileList[] = "FILELIST";
+inline constexpr char kModeUpdate[] = "UPDATE";
+inline constexpr char kModeRestore[] = "RESTORE";

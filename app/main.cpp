@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
   InstallNewHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
   PosixPlatform platform;
+  PosixPlatform::CatchInterrupts();
   return RunKorvex(args, kProgramFlavour, platform);
 }

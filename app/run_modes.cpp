@@ -1,5 +1,6 @@
 #include "app/run_modes.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "app/korvex_messages.h"
 #include "app/korvex_services.h"
 #include "base/ascii.h"
+#include "base/run_failure.h"
 
 RunModes::RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
                    ModeServices& services)
@@ -47,6 +49,15 @@ void RunModes::Warn(const char* format, ...) {
   va_end(args);
   console_.Flush();
   platform_.WriteStderr(text);
+}
+
+std::string SignalName(int sig) {
+  switch (sig) {
+    case SIGINT: return kSignalInt;
+    case SIGTERM: return kSignalTerm;
+    case SIGHUP: return kSignalHup;
+  }
+  return FormatText(kSignalNumber, sig);
 }
 
 void RunModes::ShowScreen(StatusScreen& screen, bool with_clock) {
@@ -100,6 +111,39 @@ bool RunModes::ScreenInUse() const { return flavour_.full_build && command_line_
 
 void RunModes::LogFailed() { lprintf(kModKorvex, kLevelMajor, kFailed); }
 
+bool RunModes::Stopping() { return platform_.InterruptSignal() != 0; }
+
+void RunModes::Tell(std::string_view line) {
+  console_.Flush();
+  TellFailureLine(platform_, &log_, ProgramName() + ": " + std::string(line));
+}
+
+void RunModes::TellInterrupt(int sig) {
+  std::string name = SignalName(sig);
+  Tell(FormatText(kInterruptedBy, name.c_str()));
+}
+
+int RunModes::Conclude(const char* mode_name, int status) {
+  std::vector<RunFailure> failures = failures_.Take();
+  const int sig = platform_.InterruptSignal();
+  if (sig == 0 && status == kExitOk) return status;
+  for (const RunFailure& failure : failures) Tell(FailureText(failure));
+  if (sig != 0) {
+    TellInterrupt(sig);
+    interrupt_told_ = true;
+    return kExitInterrupted + sig;
+  }
+  // Every failure should have said what failed; this says at least which mode.
+  if (failures.empty()) Tell(FormatText(kModeFailed, mode_name));
+  return status;
+}
+
+int RunModes::Finish(const char* mode_name, int status) {
+  status = Conclude(mode_name, status);
+  ClosingLines();
+  return status;
+}
+
 RunModes::Startup RunModes::CommonStartup(Mode mode) {
   services_.ResetConfig();
   services_.SetStartupTexts(MakeStartupTexts(platform_.Now()));
@@ -117,7 +161,13 @@ RunModes::Startup RunModes::CommonStartup(Mode mode) {
     if (Startup locked = LockBoard(); locked != Startup::kReady) return locked;
   }
   log_.SetSwitches(services_.LogSwitches());
-  if (!log_.Open(services_.LogFileName())) {
+  const std::string log_name = services_.LogFileName();
+  if (!log_.Open(log_name)) {
+    if (log_name.empty()) {
+      NoteFailure(platform_, FailedAction::kUse, kConfigFileName, kNoLogFileNamed);
+    } else {
+      NoteFileFailure(platform_, FailedAction::kWrite, log_name);
+    }
     LogFailed();
     return Startup::kLogFailed;
   }
@@ -177,9 +227,11 @@ RunModes::Startup RunModes::LockBoard() {
   board_lock_ = platform_.TryLockFile(kLockFileName, failure);
   if (board_lock_) return Startup::kReady;
   if (failure == LockFailure::kBusy) {
+    NoteFailure(platform_, FailedAction::kLock, kLockFileName, kLockHeldElsewhere);
     console_.Print("%s", kBoardLocked);
     return Startup::kBoardLocked;
   }
+  NoteFileFailure(platform_, FailedAction::kLock, kLockFileName);
   console_.Print("%s", kLockFailed);
   return Startup::kLockFailed;
 }
@@ -195,19 +247,22 @@ void RunModes::ClosingLines() {
 int RunModes::RunConfig() {
   PrintBanner();
   Startup s = CommonStartup(Mode::kConfig);
-  if (s == Startup::kConfigFailed) return kExitConfigUnreadable;
+  if (s == Startup::kConfigFailed) return Conclude(kModeConfig, kExitConfigUnreadable);
   bool ok = s == Startup::kReady;
   if (ok) {
     ApplySwitches(Mode::kConfig);
     ok = LoadAreasAndTemplates();
     CheckDownloadPaths();
   }
-  lprintf(kModKorvex, kLevelProgress, kDumping);
-  services_.WriteDump();
+  if (!Stopping()) {
+    lprintf(kModKorvex, kLevelProgress, kDumping);
+    services_.WriteDump();
+  }
+  int status = s == Startup::kLogFailed ? kExitLogNotOpened : ok ? kExitOk : kExitStepFailed;
+  status = Conclude(kModeConfig, status);
   lprintf(kModKorvex, kLevelMajor, kShutdown);
   log_.Close();
-  if (s == Startup::kLogFailed) return kExitLogNotOpened;
-  return ok ? kExitOk : kExitStepFailed;
+  return status;
 }
 
 bool RunModes::DelayedPass() {
@@ -217,7 +272,7 @@ bool RunModes::DelayedPass() {
   screen.OverallProgress(0);
   size_t count = services_.AreaCount();
   bool ok = true;
-  for (size_t k = 0; k < count; ++k) {
+  for (size_t k = 0; k < count && !Stopping(); ++k) {
     if ((!no_bbs || services_.AreaHasWriteBbs(k)) && !services_.AreaIsNoNew(k)) {
       if (!services_.WriteFilesBbs(k)) ok = false;
     }
@@ -227,7 +282,9 @@ bool RunModes::DelayedPass() {
 }
 
 int RunModes::RunFileList() {
-  if (int status = StartupStatus(CommonStartup(Mode::kFileList)); status != kExitOk) return status;
+  if (int status = StartupStatus(CommonStartup(Mode::kFileList)); status != kExitOk) {
+    return Conclude(kModeFileList, status);
+  }
   ApplySwitches(Mode::kFileList);
   bool ok = true;
   bool use_database = (services_.options().flags & kOptFileBase) != 0;
@@ -235,19 +292,16 @@ int RunModes::RunFileList() {
     lprintf(kModKorvex, kLevelProgress, kLoadingDatabase);
     if (!services_.LoadDatabase()) ok = false;
   }
-  if (!LoadAreasAndTemplates()) {
-    ClosingLines();
-    return kExitStepFailed;
-  }
+  if (!LoadAreasAndTemplates()) return Finish(kModeFileList, kExitStepFailed);
   lprintf(kModKorvex, kLevelProgress, kScanning);
   StatusScreen& screen = services_.screen();
   ShowScreen(screen, true);
-  if (!services_.ScanFileList()) ok = false;
-  if (services_.options().flags2 & kOpt2DelayedBbs) {
+  if (!Stopping() && !services_.ScanFileList()) ok = false;
+  if (!Stopping() && (services_.options().flags2 & kOpt2DelayedBbs)) {
     if (!DelayedPass()) ok = false;
   }
   if (!command_line_.no_lst) {
-    for (size_t i = 0; i < services_.ListCount(); ++i) {
+    for (size_t i = 0; i < services_.ListCount() && !Stopping(); ++i) {
       lprintf(kModKorvex, kLevelProgress, kWritingList, services_.ListFileName(i).c_str());
       if (!services_.WriteFileList(i)) ok = false;
     }
@@ -257,23 +311,22 @@ int RunModes::RunFileList() {
     screen.Close();
     RouteToConsole(screen);
   }
-  if (use_database) {
+  // After an interrupt the database would store areas never analysed.
+  if (use_database && !Stopping()) {
     lprintf(kModKorvex, kLevelProgress, kWritingDatabase);
     if (!services_.WriteDatabase()) ok = false;
   }
   lprintf(kModKorvex, kLevelProgress, kTotalMemory,
           static_cast<unsigned long>(services_.MemoryTotal()));
-  ClosingLines();
-  return ok ? kExitOk : kExitStepFailed;
+  return Finish(kModeFileList, ok ? kExitOk : kExitStepFailed);
 }
 
 int RunModes::RunUpdate() {
-  if (int status = StartupStatus(CommonStartup(Mode::kUpdate)); status != kExitOk) return status;
-  ApplySwitches(Mode::kUpdate);
-  if (!LoadAreasAndTemplates()) {
-    ClosingLines();
-    return kExitStepFailed;
+  if (int status = StartupStatus(CommonStartup(Mode::kUpdate)); status != kExitOk) {
+    return Conclude(kModeUpdate, status);
   }
+  ApplySwitches(Mode::kUpdate);
+  if (!LoadAreasAndTemplates()) return Finish(kModeUpdate, kExitStepFailed);
   // Before the screen is drawn, so the lines stay readable.
   for (const std::string& name : services_.AreaNamesMatchingNone(command_line_.area_names)) {
     Warn(kNoAreaNamed, ProgramName().c_str(), name.c_str());
@@ -281,24 +334,24 @@ int RunModes::RunUpdate() {
   StatusScreen& screen = services_.screen();
   ShowScreen(screen, false);
   lprintf(kModKorvex, kLevelProgress, kUpdating);
-  bool ok = services_.ScanUpdate(command_line_.area_names);
+  bool ok = Stopping() || services_.ScanUpdate(command_line_.area_names);
   if (ScreenInUse()) {
     screen.Close();
     RouteToConsole(screen);
   }
   lprintf(kModKorvex, kLevelProgress, kTotalMemory,
           static_cast<unsigned long>(services_.MemoryTotal()));
-  ClosingLines();
-  return ok ? kExitOk : kExitStepFailed;
+  return Finish(kModeUpdate, ok ? kExitOk : kExitStepFailed);
 }
 
 int RunModes::RunRestore() {
-  if (int status = StartupStatus(CommonStartup(Mode::kRestore)); status != kExitOk) return status;
+  if (int status = StartupStatus(CommonStartup(Mode::kRestore)); status != kExitOk) {
+    return Conclude(kModeRestore, status);
+  }
   lprintf(kModKorvex, kLevelProgress, kRestoring);
-  bool ok = services_.RestoreBackup(command_line_.database_path);
+  bool ok = Stopping() || services_.RestoreBackup(command_line_.database_path);
   if (!ok) LogFailed();
-  ClosingLines();
-  return ok ? kExitOk : kExitStepFailed;
+  return Finish(kModeRestore, ok ? kExitOk : kExitStepFailed);
 }
 
 int RunModes::Run(const std::vector<std::string>& args) {
@@ -312,18 +365,30 @@ int RunModes::Run(const std::vector<std::string>& args) {
     console_.Flush();
     return kExitOk;
   }
+  FailureRecord* outer_record = ActiveFailureRecord();
+  SetActiveFailureRecord(&failures_);
+  SetOutOfMemoryLine(&platform_, ProgramName());
+  interrupt_told_ = false;
   int status = kExitOk;
   // Any failed mode makes the run fail, so a cron job hears of it.
   auto note = [&status](int mode_status) {
     if (mode_status != kExitOk) status = mode_status;
   };
   if (command_line_.usage) PrintUsage();
-  if (command_line_.config) note(RunConfig());
-  if (command_line_.filelist) note(RunFileList());
-  if (command_line_.update) note(RunUpdate());
-  if (command_line_.restore) note(RunRestore());
+  // Once interrupted, no further mode starts.
+  if (command_line_.config && !Stopping()) note(RunConfig());
+  if (command_line_.filelist && !Stopping()) note(RunFileList());
+  if (command_line_.update && !Stopping()) note(RunUpdate());
+  if (command_line_.restore && !Stopping()) note(RunRestore());
   console_.ResetColours();
+  if (int sig = platform_.InterruptSignal(); sig != 0 && !interrupt_told_) {
+    // The signal came between modes or after the last one.
+    TellInterrupt(sig);
+    status = kExitInterrupted + sig;
+  }
   console_.Flush();
+  SetOutOfMemoryLine(nullptr, {});
+  SetActiveFailureRecord(outer_record);
   return status;
 }
 

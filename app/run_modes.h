@@ -11,6 +11,7 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "base/platform.h"
+#include "base/run_failure.h"
 
 // Runs every mode that args select; returns the process exit status.
 int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& platform);
@@ -23,6 +24,8 @@ inline constexpr int kExitStepFailed = 3;
 // 4 is kExitOutOfMemory (base/memory_tally.h).
 // Another korvex holds the board's lock file; nothing was done.
 inline constexpr int kExitBoardLocked = 5;
+// Plus the number of the signal (SIGINT, SIGTERM, SIGHUP) that stopped the run.
+inline constexpr int kExitInterrupted = 128;
 
 // The lock file in the current directory that keeps two runs off one board.
 inline constexpr char kLockFileName[] = "korvex.lck";
@@ -51,6 +54,17 @@ class RunModes {
   void CheckDownloadPaths();
   bool DelayedPass();
   void ClosingLines();
+  // Whether a signal asked the run to stop: the modes end at the next step.
+  bool Stopping();
+  // The status a mode ends with: 128 + the signal once interrupted. Unless
+  // it is 0, each failure noted is told on standard error and in the log,
+  // and so is the interrupt.
+  int Conclude(const char* mode_name, int status);
+  // Conclude, then the closing lines of the log.
+  int Finish(const char* mode_name, int status);
+  // LINE after the program's name, on standard error and in the log.
+  void Tell(std::string_view line);
+  void TellInterrupt(int sig);
   // Takes the board's lock for the rest of the run; kReady, or why the mode
   // ends.
   Startup LockBoard();
@@ -86,4 +100,9 @@ class RunModes {
   CommandLine command_line_;
   std::unique_ptr<FileLock> board_lock_;
   bool routed_to_screen_ = false;
+  FailureRecord failures_;
+  bool interrupt_told_ = false;
 };
+
+// "SIGTERM" for 15: the name of a signal that stops the run.
+std::string SignalName(int sig);

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/log.h"
 #include "base/memory_tally.h"
+#include "base/run_failure.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ int ZipHasDescription(FileSystem& files, std::string_view archive_path) {
 void ZipOutOfMemory() {
   lprintf(kModKorvex, kLevelMajor, "%s", kZipNoMemory);
   lprintf(kModKorvex, kLevelMajor, "%s", kZipExiting);
+  TellOutOfMemory();
   if (Log* log = ActiveLog()) log->Close();
   std::exit(kExitOutOfMemory);
 }

@@ -365,6 +365,8 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   ctx.screen.StepProgress(100);
   Pause(ctx, 2);
 
+  // An interrupted description pass leaves the list as it was.
+  if (ctx.platform.InterruptSignal() != 0) return;
   if (!(ctx.config.options.flags2 & kOpt2DelayedBbs) && WriteWanted(ctx, area) && !no_new) {
     WriteList(ctx, area);
   }

@@ -5,6 +5,7 @@
 #include "areas/database_messages.h"
 #include "base/byte_cursor.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/safe_file.h"
 
 namespace {
@@ -21,7 +22,10 @@ bool WriteReplacing(Platform& platform, std::string_view path,
   bool ok = file.OpenUnlessUnchanged(size);
   for (size_t i = 0; ok && i < pieces.size(); ++i) ok = file.Write(pieces[i]);
   if (ok) ok = file.Commit();
-  if (!ok) why = file.error();
+  if (!ok) {
+    why = file.error();
+    NoteWriteFailure(file);
+  }
   return ok;
 }
 
@@ -33,6 +37,7 @@ bool WriteBackupDatabase(Platform& platform, std::string_view path,
     if (image.list_path.size() > kBackupPathMax) {
       lprintf(kModKorvex, kLevelError, kBackupPathTooLong, image.list_path.size(),
               std::string(image.list_path).c_str());
+      NoteFailure(platform, FailedAction::kWrite, path, kBackupPathTooLongCause);
       return false;
     }
   }
@@ -110,15 +115,18 @@ bool RestoreBackup(Platform& platform, std::string_view path) {
   const std::string name(path);
   std::optional<std::string> bytes = ReadWholeFile(platform, path);
   if (!bytes) {
+    NoteFileFailure(platform, FailedAction::kRead, path);
     lprintf(kModKorvex, kLevelMajor, kBackupUnreadable, name.c_str());
     return false;
   }
   ParsedBackup parsed = ParseBackupDatabase(*bytes);
   if (parsed.damage != BackupDamage::kNone) {
+    NoteFailure(platform, FailedAction::kUse, path, BackupDamageText(parsed.damage));
     lprintf(kModKorvex, kLevelMajor, kBackupDamaged, name.c_str(), BackupDamageText(parsed.damage));
     return false;
   }
   for (const BackupEntryView& entry : parsed.entries) {
+    if (platform.InterruptSignal() != 0) break;
     // Size 0: the list could not be read when the backup was made; an
     // existing file is neither emptied nor a missing one created.
     if (entry.bytes.empty()) continue;

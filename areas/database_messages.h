@@ -24,6 +24,8 @@ inline constexpr char kBackupErrorWriting[] = "  error writing file: %s";
 inline constexpr char kBackupPathTooLong[] =
     "  files.bbs path of %zu characters does not fit the backup database (at most 249): %s";
 inline constexpr char kBackupWriteFailed[] = "unable to write backup database: '%s' (%s)";
+// The same, for the line on standard error.
+inline constexpr char kBackupPathTooLongCause[] = "a FILES.BBS path is longer than 249 characters";
 
 // File database.
 inline constexpr char kFileDatabaseDamaged[] =

@@ -71,6 +71,8 @@ void DescribeRecords(FileArea& area, const WrapDef* wrap, AutoUueDef* auto_uue,
   const bool slow = (ctx.options.flags & kOptSlow) != 0;
   uint32_t handled = 0;
   for (FileRecord& record : area.records) {
+    // Each file may run an archiver: after an interrupt the rest wait.
+    if (ctx.platform.InterruptSignal() != 0) break;
     if (!IsCommentBlock(record)) {
       if (IsOffline(record)) {
         ctx.screen.FileLine(record.name.view(), kFileLineOffline);

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/byte_cursor.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/safe_file.h"
 
 namespace {
@@ -203,6 +204,7 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
   if (!ok) {
     lprintf(kModKorvex, kLevelError, kFileDatabaseWriteFailed, std::string(path).c_str(),
             file.error().c_str());
+    NoteWriteFailure(file);
   }
   return ok;
 }

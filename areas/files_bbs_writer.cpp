@@ -5,6 +5,7 @@
 #include "areas/files_bbs.h"
 #include "areas/files_bbs_messages.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/safe_file.h"
 
 std::string FilesBbsTempPath(std::string_view list_path) {
@@ -76,6 +77,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   const std::string& list_path = area.list_path;
   if (list_path.size() < 2) {
     lprintf(kModWriteLst, kLevelWarning, kBbsBadListPath);
+    NoteFailure(platform, FailedAction::kWrite, list_path, kBbsNoListPath);
     return false;
   }
   const std::string temp_path = FilesBbsTempPath(list_path);
@@ -88,6 +90,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   // The old list stays under its name until the new one replaces it.
   file.KeepBackupAs(backup_path);
   if (!file.Open()) {
+    NoteWriteFailure(file);
     lprintf(kModWriteLst, kLevelWarning, kBbsWriteOpenFailed);
     return false;
   }
@@ -97,6 +100,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
     lprintf(kModWriteLst, kLevelWarning, kBbsBackupFailed, backup_path.c_str());
   }
   if (!ok) {
+    NoteWriteFailure(file);
     if (file.failure() == SafeFile::Failure::kRename) {
       lprintf(kModWriteLst, kLevelError, kBbsReplaceFailed, list_path.c_str());
     } else {

@@ -64,7 +64,7 @@ std::vector<ListImage> ReadAllAreas(AnalysisContext& ctx, const std::vector<File
   const size_t count = areas.size();
   std::vector<ListImage> images(count);
   int shown = 0;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && ctx.platform.InterruptSignal() == 0; ++i) {
     FileArea& area = *areas[i];
     ctx.screen.AreaLine(area.description);
     int percent = static_cast<int>(i * 100 / count);
@@ -88,7 +88,7 @@ void AnalyseAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
   ctx.totals = RunTotals();
   ctx.screen.OverallProgress(0);
   const size_t count = areas.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && ctx.platform.InterruptSignal() == 0; ++i) {
     FileArea& area = *areas[i];
     ctx.screen.AreaLine(area.description);
     if (HasDownloadPath(area)) AnalyseArea(ctx, area, &images[i]);
@@ -106,6 +106,8 @@ bool ScanAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas) {
   ctx.tally.add(kTableBytesPerArea * static_cast<int64_t>(areas.size()));
   ctx.screen.OverallProgress(0);
   std::vector<ListImage> images = ReadAllAreas(ctx, areas);
+  // A backup of the lists read so far would replace one of them all.
+  if (ctx.platform.InterruptSignal() != 0) return true;
 
   lprintf(kModReadFile, kLevelProgress, kScanWritingBackup);
   bool backup_ok = ctx.write_backup && ctx.write_backup(images);
@@ -122,6 +124,7 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
   ctx.totals = RunTotals();
   ctx.screen.PaneTitle(kScanPaneUpdating);
   for (FileArea* area : areas) {
+    if (ctx.platform.InterruptSignal() != 0) break;
     ctx.screen.OverallProgress(0);
     for (const std::string& name : names) {
       if (!NameSelectsArea(name, *area)) continue;

@@ -56,6 +56,14 @@ std::string FormatMessage(const char* format, va_list args) {
   return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), kMessageMax));
 }
 
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatMessage(format, args);
+  va_end(args);
+  return text;
+}
+
 void Console::Print(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -62,6 +62,8 @@ void SetConsole(Console* console);
 // A message formatted for the console or the log: cut to 1023 characters,
 // empty when the format fails. ARGS is left for the caller to end.
 [[gnu::format(printf, 1, 0)]] std::string FormatMessage(const char* format, va_list args);
+// The same, from the arguments themselves.
+[[gnu::format(printf, 1, 2)]] std::string FormatText(const char* format, ...);
 
 class ScopedConsole {
  public:

@@ -126,17 +126,8 @@ void Log::VPrint(int module, int level, const char* format, va_list args) {
   bool to_screen = sw[8 + static_cast<size_t>(level)] != 0;
   if (!to_file && !to_screen) return;
 
-  LocalTime now = clock_.Now();
   std::string message = FormatMessage(format, args);
-  if (to_file) {
-    std::string month(MonthAbbrev(now.month));
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, kLogLinePrefix, style.mark, now.day, month.c_str(),
-                  now.hour, now.minute, now.second, '0' + module);
-    (void)file_->Write(prefix);
-    (void)file_->Write(message);
-    (void)file_->Write("\n");
-  }
+  if (to_file) WriteFileLine(style.mark, module, message);
   if (to_screen) {
     if (screen_routing_ && log_window_ && log_window_(message, style.window_attribute)) {
       if (window_lines_.size() == kWindowLinesKept) {
@@ -149,6 +140,23 @@ void Log::VPrint(int module, int level, const char* format, va_list args) {
       Echo(level, message);
     }
   }
+}
+
+void Log::WriteFileLine(char mark, int module, std::string_view message) {
+  LocalTime now = clock_.Now();
+  std::string month(MonthAbbrev(now.month));
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, kLogLinePrefix, mark, now.day, month.c_str(), now.hour,
+                now.minute, now.second, '0' + module);
+  (void)file_->Write(prefix);
+  (void)file_->Write(message);
+  (void)file_->Write("\n");
+}
+
+void Log::Record(std::string_view text) {
+  if (!file_) return;
+  WriteFileLine(kLevelStyles[kLevelMajor].mark, kModKorvex, text);
+  (void)file_->Flush();
 }
 
 bool Log::Wants(int module, int level) const {

@@ -70,6 +70,9 @@ class Log {
   static constexpr size_t kWindowLinesKept = 1000;
 
   void VPrint(int module, int level, const char* format, va_list args);
+  // TEXT as a major line of the program's own module in the log file,
+  // whatever the switches say; nothing when no log is open.
+  void Record(std::string_view text);
   // Whether a line of this module and level would reach the file or the screen.
   bool Wants(int module, int level) const;
 
@@ -77,6 +80,8 @@ class Log {
   FileSystem& files_;  // the log file
   Clock& clock_;       // the time of each line
   Console& console_;
+  void WriteFileLine(char mark, int module, std::string_view message);
+
   LogSwitchTable switches_{};
   std::unique_ptr<TextWriter> file_;
   struct WindowLine {

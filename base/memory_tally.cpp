@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/memory_tally_messages.h"
+#include "base/run_failure.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void OnOutOfMemory() {
   std::set_new_handler(nullptr);
   unsigned long used = g_tally ? g_tally->get() : 0;
   lprintf(kModKorvex, kLevelMajor, kMemoryNothingLeft, used);
+  TellOutOfMemory();
   if (Log* log = ActiveLog()) log->Close();
   std::_Exit(kExitOutOfMemory);
 }

@@ -144,6 +144,10 @@ struct FileSystem {
   // each existing name spelt as on disk, and absolute (a relative path starts
   // from the current directory).
   virtual std::string HostPath(std::string_view path) = 0;
+  // Why the last open, remove, rename, link, lock or listing failed, as the
+  // system says it ("Permission denied"); empty when it succeeded or the
+  // system gave no reason.
+  virtual std::string LastErrorText() { return std::string(); }
 };
 
 // Commands of the archivers and of the sysop's configuration.
@@ -193,8 +197,16 @@ struct Terminal {
   virtual std::optional<TerminalSize> StdoutTerminalSize() { return std::nullopt; }
 };
 
+// The signals that ask the run to stop (SIGINT, SIGTERM, SIGHUP). They are
+// only noted; the run looks at safe points and ends there.
+struct Interrupts {
+  virtual ~Interrupts() = default;
+  // The first such signal since the start, 0 while none came.
+  virtual int InterruptSignal() { return 0; }
+};
+
 // All of them: what a run mode hands down.
-struct Platform : FileSystem, CommandRunner, Clock, Terminal {};
+struct Platform : FileSystem, CommandRunner, Clock, Terminal, Interrupts {};
 
 class HeldNames {
  public:

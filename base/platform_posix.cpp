@@ -162,12 +162,25 @@ PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool PosixPlatform::Noted(bool ok) {
+  if (ok) {
+    last_error_.clear();
+  } else {
+    const int error = errno;
+    last_error_ = std::strerror(error);
+    errno = error;
+  }
+  return ok;
+}
+
 std::unique_ptr<InputFile> PosixPlatform::OpenRead(std::string_view path) {
   std::string host = MapToHostPath(path);
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (!Noted(fd >= 0)) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool is_directory = Noted(fstat(fd, &st) == 0) && S_ISDIR(st.st_mode);
+  if (is_directory || !last_error_.empty()) {
+    if (is_directory) last_error_ = std::strerror(EISDIR);
     close(fd);
     return nullptr;
   }
@@ -183,7 +196,7 @@ std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, Writ
     case WriteMode::kCreateNew: flags |= O_EXCL; break;
   }
   int fd = open(host.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
+  if (!Noted(fd >= 0)) return nullptr;
   return std::make_unique<PosixOutputFile>(fd);
 }
 
@@ -206,15 +219,19 @@ std::optional<uint64_t> PosixPlatform::FileSize(std::string_view path) {
 bool PosixPlatform::RemoveFile(std::string_view path) {
   std::string host = MapToHostPath(path);
   struct stat st;
-  if (lstat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!Noted(lstat(host.c_str(), &st) == 0)) return false;
+  if (S_ISDIR(st.st_mode)) {
+    last_error_ = std::strerror(EISDIR);
+    return false;
+  }
   if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
     (void)chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR);
   }
-  return unlink(host.c_str()) == 0;
+  return Noted(unlink(host.c_str()) == 0);
 }
 
 bool PosixPlatform::RenameFile(std::string_view from, std::string_view to) {
-  return rename(MapToHostPath(from).c_str(), MapToHostPath(to).c_str()) == 0;
+  return Noted(rename(MapToHostPath(from).c_str(), MapToHostPath(to).c_str()) == 0);
 }
 
 namespace {
@@ -234,7 +251,7 @@ std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path, Lock
   std::string host = MapToHostPath(path);
   // Close-on-exec, so an archiver we start does not keep the lock alive.
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  if (!Noted(fd >= 0)) {
     failure = LockFailure::kCannotOpen;
     return nullptr;
   }
@@ -242,7 +259,7 @@ std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path, Lock
   do {
     r = flock(fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
-  if (r != 0) {
+  if (!Noted(r == 0)) {
     failure = errno == EWOULDBLOCK ? LockFailure::kBusy : LockFailure::kCannotOpen;
     close(fd);
     return nullptr;
@@ -298,7 +315,7 @@ class MappedWholeFile : public WholeFile {
 std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
   const std::string host = MapToHostPath(path);
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (!Noted(fd >= 0)) return nullptr;
   struct stat st;
   void* data = MAP_FAILED;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -314,7 +331,7 @@ std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
 std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_view dir) {
   std::string host = MapToHostPath(dir);
   int dir_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return std::nullopt;
+  if (!Noted(dir_fd >= 0)) return std::nullopt;
   DIR* d = fdopendir(dir_fd);
   if (!d) {
     close(dir_fd);
@@ -376,7 +393,7 @@ bool PosixPlatform::SetFileTime(std::string_view path, DosDateTime when) {
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = seconds;
   times[1].tv_nsec = 0;
-  return utimensat(AT_FDCWD, MapToHostPath(path).c_str(), times, 0) == 0;
+  return Noted(utimensat(AT_FDCWD, MapToHostPath(path).c_str(), times, 0) == 0);
 }
 
 std::string PosixPlatform::CurrentDirectory() {

@@ -2,8 +2,8 @@
 // The real platform: POSIX calls, board paths mapped to host paths. Its
 // parts live by concern in platform_posix.cpp (files and listings),
 // platform_posix_paths.cpp (the case lookups), platform_posix_time.cpp
-// (local times), platform_posix_commands.cpp and platform_posix_clock.cpp
-// (clock and terminal).
+// (local times), platform_posix_commands.cpp, platform_posix_clock.cpp
+// (clock and terminal) and platform_posix_signals.cpp (interrupts).
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +20,12 @@ class PosixPlatform : public Platform {
 
   // The host path the files interface uses for BOARD_PATH (HostPaths::Map).
   std::string MapToHostPath(std::string_view board_path) { return paths_.Map(board_path); }
+
+  // From here on SIGINT, SIGTERM and SIGHUP are noted for InterruptSignal
+  // instead of ending the process; a signal ignored when we started stays
+  // ignored.
+  static void CatchInterrupts();
+  int InterruptSignal() override;
 
   std::unique_ptr<InputFile> OpenRead(std::string_view path) override;
   std::unique_ptr<OutputFile> OpenWrite(std::string_view path, WriteMode mode) override;
@@ -38,6 +44,7 @@ class PosixPlatform : public Platform {
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view path) override;
+  std::string LastErrorText() override { return last_error_; }
 
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;
@@ -56,10 +63,13 @@ class PosixPlatform : public Platform {
 
  private:
   int OpenCapture(const std::string& board_path, bool append);
+  // Keeps the reason of a failed call for LastErrorText; gives back OK.
+  bool Noted(bool ok);
 
   std::chrono::steady_clock::time_point start_;
   // Used by the files and commands alone, so not guarded: the status
   // screen's clock thread calls only the clock and the terminal.
   HostPaths paths_;
   LocalTimeCache local_times_;
+  std::string last_error_;
 };

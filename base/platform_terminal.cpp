@@ -107,8 +107,9 @@ void InstallOnce() {
     for (int sig : kEndingSignals) {
       struct sigaction old_action;
       if (sigaction(sig, nullptr, &old_action) != 0) continue;
-      // A signal the shell told us to ignore stays ignored.
-      if (old_action.sa_handler == SIG_IGN) continue;
+      // A signal the shell told us to ignore stays ignored; one the program
+      // handles (an interrupt that ends the run in order) is left to it.
+      if (old_action.sa_handler != SIG_DFL) continue;
       struct sigaction action;
       std::memset(&action, 0, sizeof action);
       action.sa_handler = OnEndingSignal;

@@ -60,6 +60,9 @@ void SafeFile::Fail(Failure failure, std::string_view reason) {
   if (failure_ != Failure::kNone) return;
   failure_ = failure;
   reason_ = reason;
+  system_reason_ = failure == Failure::kInterrupted ? std::string()
+                   : reason.empty()                 ? platform_.LastErrorText()
+                                                    : std::string(reason);
   Discard();
 }
 
@@ -69,9 +72,12 @@ std::string SafeFile::error() const {
     case Failure::kCreate: return kSafeFileCannotCreate;
     case Failure::kWrite: return reason_.empty() ? std::string(kSafeFileWriteError) : reason_;
     case Failure::kRename: return kSafeFileCannotRename;
+    case Failure::kInterrupted: return kSafeFileInterrupted;
   }
   return std::string();
 }
+
+std::string SafeFile::cause() const { return system_reason_.empty() ? error() : system_reason_; }
 
 void SafeFile::Discard() {
   old_.reset();
@@ -186,6 +192,10 @@ bool SafeFile::Commit() {
   file_.reset();
   if (!closed) {
     Fail(Failure::kWrite, why);
+    return false;
+  }
+  if (platform_.InterruptSignal() != 0) {
+    Fail(Failure::kInterrupted, kSafeFileInterrupted);
     return false;
   }
   // The old target stays under its name until the new one replaces it.

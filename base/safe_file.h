@@ -4,7 +4,8 @@
 // and the close are checked, the old target is kept under a backup name when
 // one is asked for, and only then is the temporary renamed over the target.
 // Until Commit succeeds the old file stays as it was; on every failure, and
-// when the object goes without a Commit, the temporary file is removed.
+// when the object goes without a Commit, the temporary file is removed. Once
+// a signal asked the run to stop, Commit puts nothing in place.
 //
 // Opened with OpenUnlessUnchanged, the writes are first compared with the
 // target; the temporary file is made only at the first byte that differs, so
@@ -27,7 +28,7 @@ class SafeFile {
     kFresh,      // created new; a leftover of an earlier run is removed first
   };
   // The step that failed.
-  enum class Failure { kNone, kCreate, kWrite, kRename };
+  enum class Failure { kNone, kCreate, kWrite, kRename, kInterrupted };
 
   // TEMPORARY is the name the new content is written under, beside TARGET
   // so that the rename stays on one file system; by default TARGET.tmp.
@@ -70,7 +71,11 @@ class SafeFile {
   // Why the first failed step failed, for the log: the system's reason, or
   // a text naming the step.
   std::string error() const;
+  // The same, with the system's reason for a failed create or rename too
+  // ("Permission denied").
+  std::string cause() const;
   const std::string& target_path() const { return target_; }
+  Platform& platform() const { return platform_; }
   const std::string& temporary_path() const { return temporary_; }
 
  private:
@@ -98,4 +103,5 @@ class SafeFile {
   bool made_ = false;  // the temporary file was asked for and not yet removed
   Failure failure_ = Failure::kNone;
   std::string reason_;
+  std::string system_reason_;  // of any failed step, when the system gave one
 };

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/lex.h"
+#include "base/run_failure.h"
 #include "base/text_file.h"
 #include "config/arc_block.h"
 #include "config/config_messages.h"
@@ -165,9 +166,12 @@ class ConfigLoader {
       } else {
         Handle(index, pos);
       }
+      if (!ok_ && first_error_line_ == 0) first_error_line_ = reader_.line_number;
     }
     return ok_;
   }
+  // The line at which the first error was found; 0 while there is none.
+  int first_error_line() const { return first_error_line_; }
 
  private:
   void Handle(size_t index, int pos);
@@ -193,6 +197,7 @@ class ConfigLoader {
   CtlReader reader_;
   int start_drive_;
   bool ok_ = true;
+  int first_error_line_ = 0;
 };
 
 void ConfigLoader::Handle(size_t index, int pos) {
@@ -351,9 +356,19 @@ void ResetConfig(Config& config) { config = Config{}; }
 bool LoadConfig(Config& config, FileSystem& files, std::string_view file_name, int start_drive) {
   ResetConfig(config);
   std::unique_ptr<InputFile> input = files.OpenRead(file_name);
-  if (!input) return false;
+  if (!input) {
+    NoteFileFailure(files, FailedAction::kRead, file_name);
+    return false;
+  }
   TextReader file(std::move(input));
-  bool ok = ConfigLoader(config, file, start_drive).Run();
+  ConfigLoader loader(config, file, start_drive);
+  bool ok = loader.Run();
+  if (!ok) {
+    NoteFailure(files, FailedAction::kUse, file_name,
+                FormatText(kConfigErrorInLine, loader.first_error_line()));
+  } else if (file.failed()) {
+    NoteFailure(files, FailedAction::kRead, file_name, kConfigReadError);
+  }
   // A read error is no end of file: what follows it was never seen.
   return ok && !file.failed();
 }

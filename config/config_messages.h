@@ -26,3 +26,7 @@ inline constexpr char kIdentNoComma[] =
     "[ERROR] line %d: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes (ALL CAPS!)\n";
 inline constexpr char kIdentNoHex[] =
     "[ERROR] line %d: ARC.EXTERNAL IDENT definition: IDENT offset,id_bytes (no hex at %d)\n";
+
+// Why krvx.ctl cannot be used, for the line on standard error.
+inline constexpr char kConfigErrorInLine[] = "error in line %d";
+inline constexpr char kConfigReadError[] = "read error";

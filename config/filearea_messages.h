@@ -38,3 +38,5 @@ inline constexpr char kFaDivisionTooDeep[] =
 inline constexpr char kFaStrayDivisionEnd[] =
     "FileDivisionEnd without FileDivisionBegin at line %lu of %s: the rest of that file is not "
     "read";
+// Why filearea.ctl cannot be used, for the line on standard error.
+inline constexpr char kFaUnusable[] = "an area has no download path";

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/lex.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/text_file.h"
 #include "config/filearea_messages.h"
 
@@ -183,6 +184,7 @@ class FileAreaReader {
 bool FileAreaReader::Load() {
   std::unique_ptr<InputFile> in = files_.OpenRead(settings_.file_area_ctl);
   if (!in) {
+    NoteFileFailure(files_, FailedAction::kRead, settings_.file_area_ctl);
     lprintf(kModReadMax, kLevelMajor, kFaCouldntOpen, settings_.file_area_ctl.c_str());
     return false;
   }
@@ -192,7 +194,10 @@ bool FileAreaReader::Load() {
   Level top;
   if (ReadLevel(file, top, true) == LevelEnd::kEndOfFile) ok_ = true;
   areas_.set_top(top.first);
-  if (!ok_) return false;
+  if (!ok_) {
+    NoteFailure(files_, FailedAction::kUse, settings_.file_area_ctl, kFaUnusable);
+    return false;
+  }
   areas_.table().clear();
   areas_.table().reserve(area_count_);
   BuildTable(top.first, std::string());

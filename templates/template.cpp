@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/lex.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "templates/template_messages.h"
 
 using enum TemplateTokenForm;
@@ -249,9 +250,14 @@ std::optional<TemplateParts> ReadTemplate(FileSystem& files, std::string_view pa
   std::string path_text(path);
   lprintf(kModReadTpl, kLevelDetail, kTplReading, path_text.c_str());
   std::unique_ptr<InputFile> file = files.OpenRead(path);
-  if (!file) return std::nullopt;
+  if (!file) {
+    NoteFileFailure(files, FailedAction::kRead, path);
+    return std::nullopt;
+  }
   TextReader reader(std::move(file));
-  return ParseTemplate(reader);
+  std::optional<TemplateParts> parts = ParseTemplate(reader);
+  if (!parts) NoteFailure(files, FailedAction::kRead, path, kTplReadError);
+  return parts;
 }
 
 bool LoadTemplates(FileSystem& files, std::span<const ListTemplateNames> lists,

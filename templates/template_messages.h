@@ -13,3 +13,5 @@ inline constexpr char kTplListName[] = "  %s";
 inline constexpr char kTplFailedPath[] = "    %s";
 inline constexpr char kTplDizFailedPath[] = "  %s";
 inline constexpr char kTplFileAccessError[] = "      file access error";
+// Why a template cannot be read, for the line on standard error.
+inline constexpr char kTplReadError[] = "read error";

@@ -41,7 +41,8 @@ LOG.LOGFILE         "korvex.log"
 ; Where each module reports, per level: six pairs of '+' (on) or '-' (off),
 ; for the levels 0 major, 1 error, 2 warning, 3 progress, 4 detail, 5 trace;
 ; in each pair the first sign is for the log file, the second for the screen.
-; A module without a line reports nothing.
+; A module without a line reports nothing. Keep levels 0 and 1 on for the
+; file: that is where every failure and error of a run from cron is found.
 ;                    level: 0    1    2    3    4    5
 LOG.MODULE.KORVEX    + +  + +  + +  + +  + -  - -
 LOG.MODULE.READMAX   + +  + +  + +  + -  - -  - -

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 class FakeServices : public ModeServices {
  public:
   std::vector<std::string> calls;
-  bool config_ok = true, areas_ok = true, templates_ok = true, restore_ok = true;
+  bool config_ok = true, areas_ok = true, templates_ok = true, restore_ok = true, scan_ok = true;
   std::string log_file = "korvex.log";
   LogSwitchTable switches = AllFileSwitches();
   struct Area {
@@ -31,6 +32,8 @@ class FakeServices : public ModeServices {
   RunOptions opts;
   std::vector<RunOptions> options_seen;  // at the first pass of each mode
   std::vector<std::string> updated;
+  // Run inside the step, as the real one would note a failure or take a signal.
+  std::function<void()> during_config, during_areas, during_scan, during_restore;
 
   static LogSwitchTable AllFileSwitches() {
     LogSwitchTable t{};
@@ -46,6 +49,7 @@ class FakeServices : public ModeServices {
   bool LoadConfig(std::string_view name) override {
     calls.push_back("config " + std::string(name));
     if (file_base) opts.flags |= kOptFileBase;
+    if (during_config) during_config();
     return config_ok;
   }
   RunOptions& options() override { return opts; }
@@ -60,6 +64,7 @@ class FakeServices : public ModeServices {
   bool LoadFileAreas() override {
     calls.push_back("areas");
     options_seen.push_back(opts);
+    if (during_areas) during_areas();
     return areas_ok;
   }
   bool LoadTemplates() override {
@@ -80,20 +85,21 @@ class FakeServices : public ModeServices {
   bool RestoreBackup(std::string_view path) override {
     calls.push_back("restore " + std::string(path));
     options_seen.push_back(opts);
+    if (during_restore) during_restore();
     return restore_ok;
   }
   bool ScanFileList() override {
     calls.push_back("scan");
     memory += scan_memory;
     if (during_scan) during_scan();
-    return true;
+    return scan_ok;
   }
-  std::function<void()> during_scan;
   bool ScanUpdate(const std::vector<std::string>& names) override {
     calls.push_back("update");
     memory += scan_memory;
     updated = names;
-    return true;
+    if (during_scan) during_scan();
+    return scan_ok;
   }
   std::vector<std::string> AreaNamesMatchingNone(const std::vector<std::string>& names) override {
     calls.push_back("match names");
@@ -237,10 +243,11 @@ TEST_F(RunModesTest, ConfigModeNamesEachMissingDownloadDirectoryAndStillSucceeds
 TEST_F(RunModesTest, ConfigModeDumpsEvenWhenTheLoadsFail) {
   services_.areas_ok = false;
   EXPECT_EQ(Run({"config"}), kExitStepFailed);
+  // The failure is told before the closing line; these services name no file.
   EXPECT_EQ(LogMessages(),
             (std::vector<std::string>{"<frame>", "loading filearea configuration", "  failed",
-                                      "dumping read .CTL information to $debug$.dmp", "shutdown",
-                                      "<frame>"}));
+                                      "dumping read .CTL information to $debug$.dmp",
+                                      "krvxw: CONFIG failed: see the log", "shutdown", "<frame>"}));
   services_.calls.clear();
   services_.log_file = "";
   EXPECT_EQ(Run({"config"}), kExitLogNotOpened);
@@ -543,6 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  -S         accepted; does nothing in this build\n",
                   "  -Std       accepted; this build has no status screen\n",
                   "  5  another korvex holds korvex.lck: nothing done\n",
+                  "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n",
                   "See man korvex for the details.\n"},
                  {"Korvex/W32", "KRVXW", "Usage:\n\n"}},
         HelpCase{"ShortHelpFull",
@@ -665,6 +673,207 @@ TEST_F(RunModesTest, LockIsTakenOnceAndHeldToTheEndOfTheRun) {
     EXPECT_EQ(platform_.lock_attempts(), 1);
   }
   EXPECT_FALSE(platform_.LockHeld("korvex.lck"));
+}
+
+// Each way a mode fails ends in one line on standard error, whatever the log
+// switches say (all off here), and the same line in the log when one is open.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(FakePlatform&, FakeServices&)> arrange;
+  int status;
+  std::string stderr_text;
+  bool in_log;
+};
+
+class RunModesFailureTest : public RunModesTest,
+                            public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunModesFailureTest, TellsTheFailureOnStandardErrorAndInTheLog) {
+  const FailureCase& c = GetParam();
+  services_.switches = LogSwitchTable{};
+  c.arrange(platform_, services_);
+  EXPECT_EQ(Run(c.args), c.status);
+  EXPECT_EQ(platform_.stderr_text(), c.stderr_text);
+  std::vector<std::string> log = LogMessages();
+  if (c.in_log) {
+    // Alone between the frames: every other line is switched off.
+    std::vector<std::string> told = {"<frame>"};
+    for (size_t at = 0, end; (end = c.stderr_text.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      told.push_back(c.stderr_text.substr(at, end - at));
+    }
+    told.push_back("<frame>");
+    EXPECT_EQ(log, told);
+  } else {
+    EXPECT_TRUE(log.empty()) << log.size();
+  }
+}
+
+// What the real services note when filearea.ctl cannot be opened.
+void FileAreasMissing(FakePlatform& p, FakeServices& s) {
+  s.areas_ok = false;
+  s.during_areas = [&p] {
+    (void)p.OpenRead("/srv/max/filearea.ctl");
+    NoteFileFailure(p, FailedAction::kRead, "C:\\srv\\max\\filearea.ctl");
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesFailureTest,
+    ::testing::Values(
+        FailureCase{"ConfigMissing",
+                    {"filelist"},
+                    [](FakePlatform& p, FakeServices& s) {
+                      s.config_ok = false;
+                      s.during_config = [&p] {
+                        (void)p.OpenRead("krvx.ctl");
+                        NoteFileFailure(p, FailedAction::kRead, "krvx.ctl");
+                      };
+                    },
+                    kExitConfigUnreadable,
+                    "krvxw: cannot read krvx.ctl: No such file or directory\n",
+                    false},
+        FailureCase{"LogUnwritable",
+                    {"update", "a"},
+                    [](FakePlatform& p, FakeServices& s) {
+                      s.log_file = "logs\\korvex.log";
+                      p.FailOpenWrite("logs/korvex.log");
+                    },
+                    kExitLogNotOpened,
+                    "krvxw: cannot write logs/korvex.log: Permission denied\n",
+                    false},
+        FailureCase{"NoLogNamed",
+                    {"restore"},
+                    [](FakePlatform&, FakeServices& s) { s.log_file = ""; },
+                    kExitLogNotOpened,
+                    "krvxw: cannot use krvx.ctl: LOG.LOGFILE names no log file\n",
+                    false},
+        FailureCase{"LockHeld",
+                    {"filelist"},
+                    [](FakePlatform& p, FakeServices&) { p.HoldLockElsewhere("korvex.lck"); },
+                    kExitBoardLocked,
+                    "krvxw: cannot lock korvex.lck: another korvex holds it\n",
+                    false},
+        FailureCase{"LockUnopenable",
+                    {"update", "a"},
+                    [](FakePlatform& p, FakeServices&) { p.FailLock("korvex.lck"); },
+                    kExitStepFailed,
+                    "krvxw: cannot lock korvex.lck: Permission denied\n",
+                    false},
+        FailureCase{"FileAreasMissing",
+                    {"filelist"},
+                    FileAreasMissing,
+                    kExitStepFailed,
+                    "krvxw: cannot read /srv/max/filearea.ctl: No such file or directory\n",
+                    true},
+        FailureCase{"TwoListsUnwritable",
+                    {"filelist"},
+                    [](FakePlatform& p, FakeServices& s) {
+                      s.scan_ok = false;
+                      s.during_scan = [&p] {
+                        // The same failure noted twice is told once.
+                        for (const char* list :
+                             {"C:\\F\\A\\FILES.BBS", "/F/B/FILES.BBS", "C:\\F\\A\\FILES.BBS"}) {
+                          NoteFailure(p, FailedAction::kWrite, list, "File too large");
+                        }
+                      };
+                    },
+                    kExitStepFailed,
+                    "krvxw: cannot write /F/A/FILES.BBS: File too large\n"
+                    "krvxw: cannot write /F/B/FILES.BBS: File too large\n",
+                    true},
+        FailureCase{"NotedButTheModeSucceeded",
+                    {"update", "a"},
+                    [](FakePlatform& p, FakeServices& s) {
+                      s.during_scan = [&p] {
+                        NoteFailure(p, FailedAction::kWrite, "/F/A/FILES.BBS", "File too large");
+                      };
+                    },
+                    kExitOk,
+                    "",
+                    true},
+        FailureCase{"NothingNoted",
+                    {"restore"},
+                    [](FakePlatform&, FakeServices& s) { s.restore_ok = false; },
+                    kExitStepFailed,
+                    "krvxw: RESTORE failed: see the log\n",
+                    true}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A signal during a step: the mode takes no further step, tells the
+// interrupt, writes its closing lines and ends with 128 + the signal; a mode
+// after it does not start.
+struct InterruptCase {
+  const char* name;
+  std::vector<std::string> args;
+  int sig;
+  std::string told;
+  std::vector<std::string> log;
+};
+
+class RunModesInterruptTest : public RunModesTest,
+                              public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(RunModesInterruptTest, EndsTheRunInOrder) {
+  const InterruptCase& c = GetParam();
+  services_.lists = {"ALLFILES.TXT"};
+  services_.file_base = true;
+  services_.areas = {{true, false}};
+  services_.during_scan = [this, &c] { platform_.SetInterruptSignal(c.sig); };
+  services_.during_restore = services_.during_scan;
+  EXPECT_EQ(Run(c.args), kExitInterrupted + c.sig);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: " + c.told + "\n");
+  EXPECT_EQ(LogMessages(), c.log);
+  // No list, database or delayed FILES.BBS is written, and UPDATE after
+  // FILELIST does not start.
+  const auto& calls = services_.calls;
+  for (const char* step : {"list 0", "write db", "bbs 0"}) {
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), step), calls.end()) << step;
+  }
+  EXPECT_LE(std::count(calls.begin(), calls.end(), "reset"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunModesInterruptTest,
+    ::testing::Values(
+        InterruptCase{"FileListByTerm",
+                      {"update", "a", "filelist", "-bd"},
+                      SIGTERM,
+                      "interrupted by SIGTERM",
+                      {"<frame>", "loading database", "loading filearea configuration",
+                       "loading templates", "scanning fileareas", "Total memory used: 4242",
+                       "krvxw: interrupted by SIGTERM", "active: 00:00:00", "shutdown", "<frame>"}},
+        InterruptCase{"UpdateByInt",
+                      {"update", "a"},
+                      SIGINT,
+                      "interrupted by SIGINT",
+                      {"<frame>", "loading filearea configuration", "loading templates",
+                       "Updating fileareas", "Total memory used: 4242",
+                       "krvxw: interrupted by SIGINT", "active: 00:00:00", "shutdown", "<frame>"}},
+        InterruptCase{"RestoreByHup",
+                      {"restore"},
+                      SIGHUP,
+                      "interrupted by SIGHUP",
+                      {"<frame>", "restoring files.bbs in all fileareas",
+                       "krvxw: interrupted by SIGHUP", "active: 00:00:00", "shutdown", "<frame>"}}),
+    [](const ::testing::TestParamInfo<InterruptCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A signal that came before a mode started: no mode runs at all.
+TEST_F(RunModesTest, InterruptBeforeTheFirstModeRunsNone) {
+  platform_.SetInterruptSignal(SIGTERM);
+  EXPECT_EQ(Run({"filelist"}), kExitInterrupted + SIGTERM);
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: interrupted by SIGTERM\n");
+}
+
+TEST(SignalNameTest, NamesTheSignalsThatStopTheRun) {
+  EXPECT_EQ(SignalName(SIGINT), "SIGINT");
+  EXPECT_EQ(SignalName(SIGTERM), "SIGTERM");
+  EXPECT_EQ(SignalName(SIGHUP), "SIGHUP");
+  EXPECT_EQ(SignalName(99), "signal 99");
 }
 
 }  // namespace

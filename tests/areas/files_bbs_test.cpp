@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/platform_posix.h"
+#include "base/run_failure.h"
 #include "support/fake_platform.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -218,6 +219,29 @@ TEST_F(FilesBbsWriterTest, FailedWriteKeepsTheOldListAndTheAreaFigures) {
   EXPECT_FALSE(WriteFilesBbs(platform_, area_, config_));
   platform_.FailRename("C:\\FILES\\FILES.BBS");
   EXPECT_EQ(platform_.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
+}
+
+// Each failed write notes the list by its host path with the system's
+// reason; a write that an interrupt stopped is no failure of its own.
+TEST_F(FilesBbsWriterTest, FailedWriteIsNotedForStandardError) {
+  platform_.AddFile("C:\\FILES\\FILES.BBS", "OLD.ZIP old\r\n");
+  File("NEW.ZIP", 0, {"new"});
+  FailureRecord record;
+  SetActiveFailureRecord(&record);
+  platform_.FailOpenWrite("C:\\FILES\\FILES.BB$");
+  EXPECT_FALSE(WriteFilesBbs(platform_, area_, config_));
+  FakePlatform writes_fail;
+  writes_fail.FailWrites("C:\\FILES\\FILES.BB$");
+  EXPECT_FALSE(WriteFilesBbs(writes_fail, area_, config_));
+  FakePlatform interrupted;
+  interrupted.AddFile("C:\\FILES\\FILES.BBS", "OLD.ZIP old\r\n");
+  interrupted.SetInterruptSignal(15);
+  EXPECT_FALSE(WriteFilesBbs(interrupted, area_, config_));
+  EXPECT_EQ(interrupted.Content("C:\\FILES\\FILES.BBS"), "OLD.ZIP old\r\n");
+  SetActiveFailureRecord(nullptr);
+  EXPECT_EQ(record.Take(), (std::vector<RunFailure>{
+                               {FailedAction::kWrite, "/FILES/FILES.BBS", "Permission denied"},
+                               {FailedAction::kWrite, "/FILES/FILES.BBS", "write error"}}));
 }
 
 TEST_F(FilesBbsWriterTest, FailedWriteMarksTheAreaStaleForTheDatabase) {

@@ -162,6 +162,20 @@ TEST_F(LogTest, ScreenRoutingSendsToTheLogWindowWithoutMark) {
   EXPECT_EQ(platform_.stdout_text(), "! c\n");
 }
 
+// A failure told at the end of a run reaches the file with every switch
+// off, and never the screen: it has gone to standard error already.
+TEST_F(LogTest, RecordWritesAMajorLineWhateverTheSwitches) {
+  log_.Record("lost before the log is open");
+  ASSERT_TRUE(log_.Open("korvex.log"));
+  log_.Record("krvxw: cannot write /b/FILES.BBS: File too large");
+  log_.Close();
+  log_.Record("lost after");
+  EXPECT_EQ(LogFile(),
+            kStart + "! 05 Mar 09:07:03 KVX0 krvxw: cannot write /b/FILES.BBS: File too large\r\n" +
+                kFinish);
+  EXPECT_EQ(platform_.stdout_text(), "");
+}
+
 TEST_F(LogTest, EndingTheRoutingShowsTheWindowsLinesAsTheEchoWould) {
   std::string seen;
   log_.SetLogWindow([&](std::string_view text, uint8_t) {

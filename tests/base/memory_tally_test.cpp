@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "base/platform_posix.h"
+#include "base/run_failure.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST(MemoryTallyDeathTest, ExhaustedHeapLogsTheTallyAndEndsTheRun) {
         log.SetSwitches(t);
         if (!log.Open(log_path)) std::_Exit(99);
         SetActiveLog(&log);
+        SetOutOfMemoryLine(&platform, "krvxw");
         MemoryTally tally;
         tally.add(12345);
         InstallNewHandler(tally);
@@ -69,10 +71,11 @@ TEST(MemoryTallyDeathTest, ExhaustedHeapLogsTheTallyAndEndsTheRun) {
         ::operator delete(p);
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(kExitOutOfMemory), "");
+      ::testing::ExitedWithCode(kExitOutOfMemory), "^krvxw: out of memory\n$");
   PosixPlatform platform;
   std::string log = ReadWholeFile(platform, log_path).value_or("");
   EXPECT_NE(log.find(" KVX0 MEMORY: used 12345, and nothing left!\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" KVX0 krvxw: out of memory\r\n"), std::string::npos) << log;
 #endif
 }
 

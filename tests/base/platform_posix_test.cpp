@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +326,45 @@ TEST_F(PlatformPosixTest, LockFileThatCannotBeOpened) {
   LockFailure failure = LockFailure::kNone;
   EXPECT_EQ(platform_.TryLockFile(P("no/such/dir/korvex.lck"), failure), nullptr);
   EXPECT_EQ(failure, LockFailure::kCannotOpen);
+}
+
+// Each failed call leaves the system's reason; the next call that succeeds
+// clears it. A file in the place of a directory stops root too.
+TEST_F(PlatformPosixTest, LastErrorTextIsTheReasonOfTheLastFailedCall) {
+  std::ofstream(P("plain")) << "x";
+  LockFailure failure = LockFailure::kNone;
+  EXPECT_EQ(platform_.OpenWrite(P("plain/FILES.BBS"), WriteMode::kTruncate), nullptr);
+  EXPECT_EQ(platform_.LastErrorText(), "Not a directory");
+  EXPECT_NE(platform_.OpenRead(P("plain")), nullptr);
+  EXPECT_EQ(platform_.LastErrorText(), "");
+  EXPECT_EQ(platform_.OpenRead(P("missing")), nullptr);
+  EXPECT_EQ(platform_.LastErrorText(), "No such file or directory");
+  EXPECT_EQ(platform_.OpenRead(root_), nullptr);
+  EXPECT_EQ(platform_.LastErrorText(), "Is a directory");
+  EXPECT_FALSE(platform_.RenameFile(P("missing"), P("other")));
+  EXPECT_EQ(platform_.LastErrorText(), "No such file or directory");
+  EXPECT_EQ(platform_.TryLockFile(P("plain/korvex.lck"), failure), nullptr);
+  EXPECT_EQ(platform_.LastErrorText(), "Not a directory");
+  EXPECT_EQ(platform_.HostPath("C:" + P("PLAIN")), P("plain"));
+}
+
+// The handler only notes the first signal; the process goes on. In a child,
+// since the handlers stay for the rest of the process.
+TEST(PlatformPosixInterruptTest, SignalsAreNotedNotActedOn) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PosixPlatform platform;
+    int before = platform.InterruptSignal();
+    PosixPlatform::CatchInterrupts();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    _exit(before == 0 && platform.InterruptSignal() == SIGHUP ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(PlatformPosixTest, ListsRegularFilesInFoldedOrder) {

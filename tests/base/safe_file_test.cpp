@@ -317,6 +317,34 @@ TEST(SafeFileTest, WriteErrorWithoutAReasonIsNamed) {
   EXPECT_FALSE(platform.HasFile("db/files.dat.tmp"));
 }
 
+// Once a signal asked the run to stop nothing is put in place: the old file
+// and its backup stay as they were and the temporary file goes.
+TEST(SafeFileTest, InterruptKeepsTheOldFile) {
+  FakePlatform platform;
+  platform.AddFile("a/FILES.BBS", "old");
+  SafeFile file(platform, "a/FILES.BBS", "a/FILES.BB$");
+  file.KeepBackupAs("a/FILES.BAK");
+  ASSERT_TRUE(file.Open());
+  ASSERT_TRUE(file.Write("new"));
+  platform.SetInterruptSignal(2);
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(file.failure(), SafeFile::Failure::kInterrupted);
+  EXPECT_EQ(file.error(), "interrupted");
+  EXPECT_EQ(platform.Content("a/FILES.BBS"), "old");
+  EXPECT_FALSE(platform.HasFile("a/FILES.BB$"));
+  EXPECT_FALSE(platform.HasFile("a/FILES.BAK"));
+}
+
+// cause() gives the system's reason where error() names the step.
+TEST(SafeFileTest, CauseIsTheSystemsReason) {
+  FakePlatform platform;
+  platform.FailOpenWrite("a/X.tmp");
+  SafeFile file(platform, "a/X");
+  EXPECT_FALSE(file.Open());
+  EXPECT_EQ(file.error(), "temporary file cannot be created");
+  EXPECT_EQ(file.cause(), "Permission denied");
+}
+
 TEST(SafeFileTest, FailedBackupStillPutsTheNewFileInPlace) {
   FailingPlatform platform;
   platform.fail_backup = true;

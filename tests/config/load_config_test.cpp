@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/platform_posix.h"
+#include "base/run_failure.h"
 #include "config/config.h"
 #include "tests/config/ctl_load.h"
 #include "tests/support/test_platform.h"
@@ -35,6 +36,30 @@ TEST(LoadConfigTest, MissingFileFailsSilently) {
   EXPECT_FALSE(LoadConfig(config, platform, "krvx.ctl", 3));
   EXPECT_EQ(platform.stdout_text(), "");
   EXPECT_EQ(config.log_file, "");  // reset all the same
+}
+
+// What makes krvx.ctl unusable is noted for the line on standard error: the
+// system's reason, or the line of the first error.
+TEST(LoadConfigTest, FailureIsNotedWithItsReason) {
+  struct Row {
+    const char* text;  // null: no file
+    RunFailure noted;
+  };
+  for (const Row& row :
+       {Row{nullptr, {FailedAction::kRead, "krvx.ctl", "No such file or directory"}},
+        Row{"; fine\nBBS.SHORTDESC 13\nNO.SUCH.KEYWORD 1\nALSO.WRONG\n",
+            {FailedAction::kUse, "krvx.ctl", "error in line 3"}}}) {
+    FakePlatform platform;
+    if (row.text) platform.AddFile("krvx.ctl", row.text);
+    Console console(platform, false);
+    ScopedConsole scoped(console);
+    FailureRecord record;
+    SetActiveFailureRecord(&record);
+    Config config;
+    EXPECT_FALSE(LoadConfig(config, platform, "krvx.ctl", 3));
+    SetActiveFailureRecord(nullptr);
+    EXPECT_EQ(record.Take(), std::vector<RunFailure>{row.noted});
+  }
 }
 
 // Gives the first part of the file, then a read error.

@@ -11,6 +11,12 @@ done
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 cp -R "$SOURCE_DIR/examples/board/." "$work/"
 cd "$work"
+# Every module logs levels 0 and 1 to the file, so a sysop who starts from
+# this krvx.ctl finds every failure and error in korvex.log.
+for module in KORVEX READMAX READTPL READBBS READFILE READDIZ READRAR READZIP WRITELST; do
+  awk -v m="LOG.MODULE.$module" '$1 == m && $2 == "+" && $4 == "+" { found = 1 } END { exit !found }' \
+    krvx.ctl || fail "krvx.ctl does not log levels 0 and 1 of $module to the file"
+done
 ./make_archives.sh > /dev/null || fail "make_archives.sh failed"
 
 # The set-up: real archives with their description file, and dates.

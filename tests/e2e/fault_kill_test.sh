@@ -6,6 +6,9 @@
 # content, and the next run completes with every list in its new form.
 # The board has the example's two LIST blocks: after a kill each file list
 # is missing (there was none) or whole, and so is the file database.
+# Then SIGTERM, SIGINT and SIGHUP at moments inside the run: the run ends
+# with 128 + the signal, its log says it was interrupted and closes, every
+# list is old or new, no temporary file is left and the lock is free.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -110,4 +113,42 @@ echo "new lists per kill (of $areas):$histogram"
 echo "runs that finished before their kill: $finished; kills that left a FILES.BB\$: $leftovers;" \
   "in backup.bbs: $in_backup; in file lists: $in_lists; in files.db: $in_database;" \
   "backups restored: $restored"
+# --- signals that ask the run to stop ------------------------------------------
+# Each signal at moments from a quarter of the run to nearly its end.
+interrupted=0
+for sig in TERM INT HUP; do
+  number=$(kill -l "$sig")
+  for percent in 25 45 65 85; do
+    [ "$(date +%F)" = "$ref_day" ] || reference
+    rm -rf t; cp -R pristine t
+    (cd t && exec "$KRVXW" filelist > out.txt 2> err.txt) &
+    pid=$!
+    sleep "$(printf '0.%06d' $((best * percent / 100)))"
+    kill -"$sig" "$pid" 2>/dev/null || true
+    status=0; wait "$pid" 2>/dev/null || status=$?
+    what="SIG$sig at $percent%"
+    read -r _ _ x < <(states)
+    [ "$x" -eq 0 ] || fail "$what: $x lists are neither old nor new"
+    leftover=$(find t \( -name 'FILES.BB$' -o -name '*.$$$' -o -name '*.tmp' -o -name '*.~*' \) -print)
+    [ -z "$leftover" ] || fail "$what: temporary files left: $leftover"
+    ! command -v flock > /dev/null || flock -n t/korvex.lck true || fail "$what: the lock is still held"
+    if [ "$status" -eq 0 ]; then
+      [ ! -s t/err.txt ] || { cat t/err.txt; fail "$what: a finished run wrote to standard error"; }
+      continue
+    fi
+    [ "$status" -eq $((128 + number)) ] || { cat t/out.txt t/err.txt; fail "$what: exited $status"; }
+    interrupted=$((interrupted + 1))
+    [ "$(cat t/err.txt)" = "krvxw: interrupted by SIG$sig" ] || { cat t/err.txt; fail "$what: standard error"; }
+    # The interrupt, then the closing lines.
+    tail -4 t/korvex.log | tr -d '\r' | awk -v told="krvxw: interrupted by SIG$sig" '
+      NR == 1 { ok = index($0, " KVX0 " told) > 0 } NR == 2 { ok = ok && / KVX0 active: / }
+      NR == 3 { ok = ok && / KVX0 shutdown$/ } NR == 4 { ok = ok && /\[ KRVX finished \]/ }
+      END { exit !(ok && NR == 4) }' \
+      || { tail -4 t/korvex.log; fail "$what: the log does not end with the interrupt and its closing lines"; }
+    (cd t && "$KRVXW" filelist > out.txt 2>&1) || { cat t/out.txt; fail "$what: the next run failed"; }
+    lists t | cmp -s - new.md5 || fail "$what: the next run left lists that are not the new ones"
+  done
+done
+[ "$interrupted" -gt 0 ] || fail "no signal came before the run had finished"
+echo "runs stopped by a signal: $interrupted of 12"
 echo "fault_kill: ok"

@@ -3,6 +3,8 @@
 # big areas (and the file lists and the file database) exceed, and area directories that cannot
 # be written. Every failure is logged, the other areas are written, the run
 # ends with status 3, and the lists that could not be written are untouched.
+# Each failure that ends a run with a nonzero status is told in one line on
+# standard error and in the log, also with every log switch off.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -33,8 +35,17 @@ lists size_ref > new.md5
 [ "$(stat -c %s size_ref/files/a010/FILES.BBS)" -gt "$limit" ] || fail "the big list fits the limit"
 [ "$(stat -c %s size_ref/backup.bbs)" -lt "$limit" ] || fail "backup.bbs does not fit the limit"
 status=0
-(cd size && prlimit --fsize=$limit "$KRVXW" filelist > out.txt 2>&1) || status=$?
-[ "$status" -eq 3 ] || { cat size/out.txt; fail "size limit: exited $status, not 3"; }
+(cd size && prlimit --fsize=$limit "$KRVXW" filelist > out.txt 2> err.txt) || status=$?
+[ "$status" -eq 3 ] || { cat size/out.txt size/err.txt; fail "size limit: exited $status, not 3"; }
+# One line for each file that could not be written, in the order they failed.
+expected=""
+for f in files/a010/FILES.BBS files/a020/FILES.BBS files/a030/FILES.BBS ALLFILES.TXT NEWFILES.TXT files.db; do
+  expected+="krvxw: cannot write $f: File too large"$'\n'
+done
+[ "$(cat size/err.txt)"$'\n' = "$expected" ] || { cat size/err.txt; fail "size limit: standard error"; }
+while IFS= read -r line; do
+  grep -qF " KVX0 $line" size/korvex.log || fail "size limit: \"$line\" is not in the log"
+done < size/err.txt
 lists size > got.md5
 for a in 010 020 030; do
   grep -qF "could not write files/a$a/FILES.BB\$ (File too large), the old list is kept" size/korvex.log \
@@ -58,6 +69,60 @@ done
 lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
 echo "size limit: ok"
 
+# --- failures told with every log switch off ----------------------------------
+# Each case: the board is made ready by a function, then the run's words,
+# the exit status and the one line on standard error; the log, when one was
+# opened, holds that line alone between its frames. Root writes through
+# permission bits, so what fails here fails for root too: a directory where
+# the temporary list goes, a regular file where a directory is expected.
+bash "$here/lib/make_board.sh" quiet_src 4 3
+sed -i 's/^\(LOG\.MODULE\.[A-Z]*\).*/\1 - - - - - - - - - - - -/' quiet_src/krvx.ctl
+no_ctl() { rm krvx.ctl; }
+temp_is_dir() { mkdir 'files/a002/FILES.BB$'; }
+log_in_file() { : > plain; sed -i 's|^LOG.LOGFILE .*|LOG.LOGFILE "plain/korvex.log"|' krvx.ctl; }
+bad_line() { printf 'LOG.NO_SUCH_WORD 1\n' >> krvx.ctl; }
+no_filearea() { rm filearea.ctl; }
+no_template() { printf 'LIST "ALL.TXT"\n  HEADER "templates/gone.tpl"\nEND LIST\n\n' >> krvx.ctl; }
+no_backup() { :; }
+# A DOS path, mapped by CTL.CHANGEPATH: the line names the path on this host.
+dos_path() {
+  printf 'CTL.CHANGEPATH "D:\\BOARD\\" "%s/"\n' "$PWD" >> krvx.ctl
+  sed -i 's|Download files/a002/|Download D:\\BOARD\\FILES\\A002\\|' filearea.ctl
+  temp_is_dir
+}
+cases=(
+  "no_ctl|filelist|1|krvxw: cannot read krvx.ctl: No such file or directory"
+  "temp_is_dir|filelist -nolst|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
+  "temp_is_dir|update Gen.A002|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
+  "log_in_file|update Gen.A001|2|krvxw: cannot write plain/korvex.log: Not a directory"
+  "bad_line|config|1|krvxw: cannot use krvx.ctl: error in line $(($(wc -l < quiet_src/krvx.ctl) + 1))"
+  "no_filearea|filelist|3|krvxw: cannot read filearea.ctl: No such file or directory"
+  "no_template|filelist|3|krvxw: cannot read templates/gone.tpl: No such file or directory"
+  "no_backup|restore none.bbs|3|krvxw: cannot read none.bbs: No such file or directory"
+  "dos_path|filelist -nolst|3|krvxw: cannot write $work/quiet/files/a002/FILES.BBS: Is a directory"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r arrange words want line <<< "$row"
+  what="$arrange ($words)"
+  rm -rf quiet; cp -R quiet_src quiet
+  (cd quiet && "$arrange")
+  status=0
+  # shellcheck disable=SC2086 # the words are split as on a command line
+  (cd quiet && "$KRVXW" $words > out.txt 2> err.txt) || status=$?
+  [ "$status" -eq "$want" ] || { cat quiet/out.txt quiet/err.txt; fail "$what: exited $status, not $want"; }
+  [ "$(cat quiet/err.txt)" = "$line" ] || { cat quiet/err.txt; fail "$what: standard error is not \"$line\""; }
+  if [ -f quiet/korvex.log ]; then
+    lines=$(tr -d '\r' < quiet/korvex.log | grep -v '^$' | grep -cv 'KRVX started\|KRVX finished')
+    { [ "$lines" -eq 1 ] && grep -qF " KVX0 $line" quiet/korvex.log; } \
+      || { cat quiet/korvex.log; fail "$what: the log does not hold the line alone"; }
+  fi
+done
+# Standard output keeps its lines.
+rm -rf quiet; cp -R quiet_src quiet; rm quiet/krvx.ctl
+(cd quiet && "$KRVXW" filelist > out.txt 2> /dev/null) || true
+grep -qF "please check the KRVX.CTL file!" quiet/out.txt || fail "no krvx.ctl: the standard output line is gone"
+echo "failures told: ok"
+
 # --- directories that cannot be written ---------------------------------------
 bash "$here/lib/make_board.sh" ro 50 3
 rm -rf ro_ref; cp -R ro ro_ref
@@ -79,8 +144,13 @@ if [ -z "$how" ]; then
   exit 0
 fi
 status=0
-(cd ro && "$KRVXW" filelist -nolst > out.txt 2>&1) || status=$?
-[ "$status" -eq 3 ] || { cat ro/out.txt; fail "read-only ($how): exited $status, not 3"; }
+(cd ro && "$KRVXW" filelist -nolst > out.txt 2> err.txt) || status=$?
+[ "$status" -eq 3 ] || { cat ro/out.txt ro/err.txt; fail "read-only ($how): exited $status, not 3"; }
+reason="Permission denied"; [ "$how" = "chattr +i" ] && reason="Operation not permitted"
+for a in 005 025 045; do
+  grep -qxF "krvxw: cannot write files/a$a/FILES.BBS: $reason" ro/err.txt \
+    || { cat ro/err.txt; fail "read-only: area $a is not told on standard error"; }
+done
 [ "$(grep -cF "could not write-open file" ro/korvex.log)" -eq 3 ] \
   || { cat ro/korvex.log; fail "read-only: not every failed area is logged"; }
 for a in 005 025 045; do

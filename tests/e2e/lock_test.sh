@@ -2,7 +2,8 @@
 # Two runs on one board: while another process holds korvex.lck, FILELIST,
 # UPDATE and RESTORE touch nothing and end with status 5; CONFIG still runs;
 # once the holder is killed the next run goes ahead. A directory without
-# krvx.ctl is no board: a run there leaves nothing behind.
+# krvx.ctl is no board: a run there leaves nothing behind. Each refusal is
+# told on standard error.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v flock >/dev/null || { echo "SKIP: flock(1) is not installed"; exit 0; }
@@ -21,7 +22,7 @@ rm -rf "$work/empty" "$work/empty.txt"
 
 cp -R "$SOURCE_DIR/examples/board/." "$work/"
 cd "$work"
-snapshot() { find . -type f ! -name korvex.lck ! -name out.txt ! -name '*.md5' -print0 | sort -z | xargs -0 md5sum; }
+snapshot() { find . -type f ! -name korvex.lck ! -name out.txt ! -name err.txt ! -name '*.md5' -print0 | sort -z | xargs -0 md5sum; }
 
 # A run first, so that backup.bbs exists for RESTORE.
 "$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "first filelist failed"; }
@@ -36,9 +37,11 @@ message="another korvex is working in this directory (korvex.lck is locked): not
 for args in "filelist -nolst" "update Tools.*" "restore"; do
   status=0
   # shellcheck disable=SC2086
-  "$KRVXW" $args > out.txt 2>&1 || status=$?
-  [ "$status" -eq 5 ] || { cat out.txt; fail "$args while locked exited $status, not 5"; }
+  "$KRVXW" $args > out.txt 2> err.txt || status=$?
+  [ "$status" -eq 5 ] || { cat out.txt err.txt; fail "$args while locked exited $status, not 5"; }
   grep -qF "$message" out.txt || { cat out.txt; fail "$args while locked: no message"; }
+  [ "$(cat err.txt)" = "krvxw: cannot lock korvex.lck: another korvex holds it" ] \
+    || { cat err.txt; fail "$args while locked: standard error"; }
 done
 snapshot > after.md5
 cmp -s before.md5 after.md5 || { diff before.md5 after.md5; fail "a locked run touched the board"; }

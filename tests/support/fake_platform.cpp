@@ -124,19 +124,30 @@ void FakePlatform::FailWrites(std::string_view path) { fail_writes_.insert(Key(p
 void FakePlatform::FailRename(std::string_view to) { fail_rename_.insert(Key(to)); }
 void FakePlatform::FailRemove(std::string_view path) { fail_remove_.insert(Key(path)); }
 
+namespace {
+constexpr char kDenied[] = "Permission denied";
+constexpr char kMissing[] = "No such file or directory";
+}  // namespace
+
+bool FakePlatform::Noted(bool ok, const char* reason) {
+  last_error_ = ok ? "" : reason;
+  return ok;
+}
+
 std::unique_ptr<InputFile> FakePlatform::OpenRead(std::string_view path) {
-  if (fail_open_read_.count(Key(path))) return nullptr;
+  if (!Noted(!fail_open_read_.count(Key(path)), kDenied)) return nullptr;
   const FakeFile* file = Find(path);
-  if (!file) return nullptr;
+  if (!Noted(file != nullptr, kMissing)) return nullptr;
   return std::make_unique<MemoryReadFile>(file->content);
 }
 
 std::unique_ptr<OutputFile> FakePlatform::OpenWrite(std::string_view path, WriteMode mode) {
   std::string key = Key(path);
-  if (fail_open_write_.count(key) || directories_.count(key)) return nullptr;
+  if (!Noted(!fail_open_write_.count(key), kDenied)) return nullptr;
+  if (!Noted(!directories_.count(key), "Is a directory")) return nullptr;
   FakeFile* file = FindMutable(path);
-  if (file && mode == WriteMode::kCreateNew) return nullptr;
-  if (file && (file->attributes & 0x01)) return nullptr;
+  if (!Noted(!(file && mode == WriteMode::kCreateNew), "File exists")) return nullptr;
+  if (!Noted(!(file && (file->attributes & 0x01)), kDenied)) return nullptr;
   if (!file) {
     AddFile(path, "");
   } else if (mode == WriteMode::kTruncate) {
@@ -160,15 +171,15 @@ std::optional<uint64_t> FakePlatform::FileSize(std::string_view path) {
 
 bool FakePlatform::RemoveFile(std::string_view path) {
   std::string key = Key(path);
-  if (fail_remove_.count(key)) return false;
-  return files_.erase(key) > 0;
+  if (!Noted(!fail_remove_.count(key), kDenied)) return false;
+  return Noted(files_.erase(key) > 0, kMissing);
 }
 
 bool FakePlatform::RenameFile(std::string_view from, std::string_view to) {
   std::string from_key = Key(from), to_key = Key(to);
-  if (fail_rename_.count(to_key)) return false;
+  if (!Noted(!fail_rename_.count(to_key), kDenied)) return false;
   auto source = files_.find(from_key);
-  if (source == files_.end()) return false;
+  if (!Noted(source != files_.end(), kMissing)) return false;
   if (from_key == to_key) return true;
   FakeFile moved = std::move(source->second);
   files_.erase(source);
@@ -206,11 +217,11 @@ class FakeFileLock : public FileLock {
 std::unique_ptr<FileLock> FakePlatform::TryLockFile(std::string_view path, LockFailure& failure) {
   ++lock_attempts_;
   std::string key = Key(path);
-  if (fail_lock_.count(key)) {
+  if (!Noted(!fail_lock_.count(key), kDenied)) {
     failure = LockFailure::kCannotOpen;
     return nullptr;
   }
-  if (!locks_.insert(key).second) {
+  if (!Noted(locks_.insert(key).second, "Resource temporarily unavailable")) {
     failure = LockFailure::kBusy;
     return nullptr;
   }
@@ -220,9 +231,9 @@ std::unique_ptr<FileLock> FakePlatform::TryLockFile(std::string_view path, LockF
 
 std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_view dir) {
   std::string key = Key(dir);
-  if (unlistable_.count(key)) return std::nullopt;
+  if (!Noted(!unlistable_.count(key), kDenied)) return std::nullopt;
   if (auto it = listings_.find(key); it != listings_.end()) return it->second;
-  if (!directories_.count(key)) return std::nullopt;
+  if (!Noted(directories_.count(key) > 0, kMissing)) return std::nullopt;
   std::vector<DirEntry> entries;
   for (const auto& [file_key, file] : files_) {
     if (ParentOf(file_key) != key) continue;

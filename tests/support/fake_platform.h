@@ -81,6 +81,8 @@ class FakePlatform : public Platform {
   const std::vector<int>& sleeps() const { return sleeps_; }
 
   void SetCurrentDirectory(std::string dir) { current_directory_ = std::move(dir); }
+  // A signal that asked the run to stop, as if it had just come.
+  void SetInterruptSignal(int sig) { interrupt_signal_ = sig; }
   void SetTerminal(bool is_terminal, bool utf8) {
     is_terminal_ = is_terminal;
     utf8_ = utf8;
@@ -114,6 +116,10 @@ class FakePlatform : public Platform {
                  const CommandCapture& capture) override;
   std::string CurrentDirectory() override { return current_directory_; }
   std::string HostPath(std::string_view path) override;
+  // A missing file fails with "No such file or directory", an injected
+  // failure with "Permission denied".
+  std::string LastErrorText() override { return last_error_; }
+  int InterruptSignal() override { return interrupt_signal_; }
   void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
   LocalTime Now() override { return now_; }
   int64_t SecondsNow() override { return seconds_now_; }
@@ -145,6 +151,10 @@ class FakePlatform : public Platform {
   uint32_t hundredths_ = 0;
   std::vector<int> sleeps_;
   std::string current_directory_ = "/board";
+  std::string last_error_;
+  int interrupt_signal_ = 0;
+  // Keeps the reason of a failed call for LastErrorText; gives back OK.
+  bool Noted(bool ok, const char* reason);
   bool is_terminal_ = false;
   bool utf8_ = false;
   std::optional<TerminalSize> terminal_size_ = TerminalSize{80, 25};
