@@ -410,7 +410,7 @@ std::string PosixPlatform::CurrentDirectory() {
 
 std::string PosixPlatform::HostPath(std::string_view path) {
   std::string host = MapToHostPath(path);
-  if (host.front() == '/') return host;
+  if (host.starts_with('/')) return host;
   std::string cwd = CurrentDirectory();
   if (cwd.empty()) return host;
   if (host == "." || host == "./") return cwd;
