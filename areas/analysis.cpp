@@ -85,7 +85,7 @@ void WriteList(AnalysisContext& ctx, FileArea& area) {
 // never taken from the database, so that its lists give the real size.
 bool HoldsUnstorableSize(const FileArea& area) {
   return std::any_of(area.dir_entries.begin(), area.dir_entries.end(),
-                     [](const DirEntry& entry) { return entry.size > 0xFFFFFFFFu; });
+                     [](const DirEntry& entry) { return StoredSize32(entry.size) != entry.size; });
 }
 
 // Lists the directory and looks the area up in the file database: the
