@@ -56,7 +56,7 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
   if (!listing) return;
   for (DirEntry& entry : *listing) {
     if (signature && !entry.name.empty()) {
-      area.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
+      area.dir_signature += StoredSize32(entry.size) + static_cast<unsigned char>(entry.name[0]);
     }
     if (const char* why = UnlistableName(entry.name)) {
       lprintf(kModReadFile, kLevelError, why, entry.name.c_str());
@@ -79,6 +79,13 @@ void WriteList(AnalysisContext& ctx, FileArea& area) {
   lprintf(kModWriteLst, kLevelDetail, kAnaWritingList);
   lprintf(kModWriteLst, kLevelDetail, kAnaWritingTo, area.list_path.c_str());
   if (!WriteFilesBbsOrMarkStale(ctx.platform, area, ctx.config)) ctx.write_failed = true;
+}
+
+// A stored record keeps a size in 32 bits: an area with a bigger file is
+// never taken from the database, so that its lists give the real size.
+bool HoldsUnstorableSize(const FileArea& area) {
+  return std::any_of(area.dir_entries.begin(), area.dir_entries.end(),
+                     [](const DirEntry& entry) { return StoredSize32(entry.size) != entry.size; });
 }
 
 // Lists the directory and looks the area up in the file database: the
@@ -104,6 +111,7 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
       area.list_time = when->time;
     }
   }
+  if (HoldsUnstorableSize(area)) return nullptr;
   // Compared in place: a thousand areas make a million comparisons.
   const std::string_view key = area.download_path;
   for (StoredArea& stored : *ctx.database) {

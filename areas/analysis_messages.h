@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cinttypes>
+
 inline constexpr char kAnaAreaTitle[] = "%s: %s";
 inline constexpr char kAnaReadingDirectory[] = "reading directory entries";
 inline constexpr char kAnaLongName[] = "LFN '%s' ignored";
@@ -15,7 +17,7 @@ inline constexpr char kAnaAnalysing[] = "analysing filearea---------------------
 inline constexpr char kAnaEntry[] = "analysing %s filerecord tCurr:";
 inline constexpr char kAnaEntryTime[] = "  fileinfo.wr_time : %d";
 inline constexpr char kAnaEntryDate[] = "  fileinfo.wr_date : %d";
-inline constexpr char kAnaEntrySize[] = "  fileinfo.size    : %u";
+inline constexpr char kAnaEntrySize[] = "  fileinfo.size    : %" PRIu64;
 inline constexpr char kAnaIgnored[] = "  !%s";
 inline constexpr char kAnaUnlisted[] = "  -%s";
 inline constexpr char kAnaOffline[] = "  *%s";

@@ -32,9 +32,10 @@ void AppendAreaBlock(std::string& out, const FileArea& area, uint32_t record_cou
   AppendLe16(out, area.list_date);
   AppendLe16(out, area.list_time);
   AppendLe32(out, record_count);
-  AppendLe32(out, area.stat_bytes);
+  // The byte counts are kept modulo 2^32, as a 32-bit sum of them would be.
+  AppendLe32(out, static_cast<uint32_t>(area.stat_bytes));
   AppendLe32(out, area.stat_new_files);
-  AppendLe32(out, area.stat_new_bytes);
+  AppendLe32(out, static_cast<uint32_t>(area.stat_new_bytes));
   AppendLe32(out, area.stat_offline);
 }
 
@@ -45,7 +46,7 @@ void AppendRecordEntry(std::string& out, const FileRecord& record) {
   char block[kStoredRecordBlockSize + 4] = {};
   std::string_view name = record.name.view();
   std::memcpy(block, name.data(), std::min(name.size(), kStoredNameField - 1));
-  PutLe32(block + 60, record.size);
+  PutLe32(block + 60, StoredSize32(record.size));
   PutLe32(block + 64, record.day_number);
   PutLe16(block + 68, record.write_time);
   PutLe16(block + 70, record.write_date);

@@ -47,7 +47,7 @@ void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   image.listed = true;
   for (DirEntry& entry : *listing) {
     if (!entry.name.empty()) {
-      image.dir_signature += entry.size + static_cast<unsigned char>(entry.name[0]);
+      image.dir_signature += StoredSize32(entry.size) + static_cast<unsigned char>(entry.name[0]);
     }
     if (const char* why = UnlistableName(entry.name)) {
       lprintf(kModReadFile, kLevelError, why, entry.name.c_str());

@@ -30,8 +30,13 @@ struct DirEntry {
   uint8_t attributes = 0;
   uint16_t write_time = 0;
   uint16_t write_date = 0;
-  uint32_t size = 0;
+  uint64_t size = 0;
 };
+
+// SIZE in a 32-bit field of a stored format: larger sizes are clamped.
+constexpr uint32_t StoredSize32(uint64_t size) {
+  return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+}
 
 struct LocalTime {
   int year = 1980;  // four digits

@@ -353,7 +353,7 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     DosDateTime when = PackDosDateTime(local_times_.Convert(st.st_mtime));
     entry.write_date = when.date;
     entry.write_time = when.time;
-    entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    entry.size = static_cast<uint64_t>(st.st_size);
     std::string& key = folded.emplace_back(entry.name);
     for (char& c : key) c = AsciiLower(c);
   }

@@ -29,7 +29,7 @@ class FixedClock : public Clock {
   uint32_t HundredthsSinceStart() override { return 0; }
 };
 
-FileRecord MakeRecord(std::string_view name, uint32_t size, uint8_t flags,
+FileRecord MakeRecord(std::string_view name, uint64_t size, uint8_t flags,
                       std::vector<std::string> lines) {
   FileRecord record;
   (void)record.name.Set(name);
@@ -53,7 +53,7 @@ struct Fixture {
     area.full_tag = "DIV.AREA";
     area.name = "AREA";
     area.description = std::string(300, 'd');
-    area.stat_bytes = 0xFFFFFFFFu;
+    area.stat_bytes = ~uint64_t{0};
     area.stat_files = 1;
     records.push_back(
         MakeRecord("FILE.ZIP", 123456789, RecWeek1, {"First", std::string(1023, 'x'), "IGNORED"}));

@@ -18,9 +18,9 @@ constexpr int kStatisticPassPauseMs = 1;
 
 void ShowTotals(StatusScreen& screen, const ListTotals& totals) {
   screen.FilesCount(totals.files);
-  screen.FilesSize(totals.bytes / 1024);
+  screen.FilesSize(static_cast<uint32_t>(totals.bytes / 1024));
   screen.NewCount(totals.new_files);
-  screen.NewSize(totals.new_bytes / 1024);
+  screen.NewSize(static_cast<uint32_t>(totals.new_bytes / 1024));
   screen.OfflineCount(totals.offline);
 }
 
@@ -75,9 +75,9 @@ struct CountLane {
   FileRecords::const_iterator stop;
   const FileRecord** shown = nullptr;  // where the next shown record goes; null: none kept
   uint32_t files = 0;
-  uint32_t bytes = 0;
+  uint64_t bytes = 0;
   uint32_t new_files = 0;
-  uint32_t new_bytes = 0;
+  uint64_t new_bytes = 0;
   uint32_t offline = 0;
 };
 

@@ -60,9 +60,9 @@ struct FileArea {
   uint16_t list_date = 0;
   uint16_t list_time = 0;
   uint32_t stat_files = 0;
-  uint32_t stat_bytes = 0;
+  uint64_t stat_bytes = 0;
   uint32_t stat_new_files = 0;
-  uint32_t stat_new_bytes = 0;
+  uint64_t stat_new_bytes = 0;
   uint32_t stat_offline = 0;
 
   bool is_division() const { return (type_flags & kTypeDivision) != 0; }

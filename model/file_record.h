@@ -58,7 +58,7 @@ class RecordName {
 // that keeps FILES.BBS lines describing no file verbatim in `lines`.
 struct FileRecord {
   RecordName name;
-  uint32_t size = 0;        // 0 while the file has not been found
+  uint64_t size = 0;        // 0 while the file has not been found
   uint32_t day_number = 0;  // see DayNumber
   uint16_t write_time = 0;  // MS-DOS packed
   uint16_t write_date = 0;  // MS-DOS packed

@@ -19,7 +19,7 @@ namespace {
 using enum TemplateToken;
 
 // fileksize switches to kilobytes from this size on.
-constexpr uint32_t kKiloSizeFrom = 100000;
+constexpr uint64_t kKiloSizeFrom = 100000;
 
 // Room for the digits of a value, for a date, and for the clock texts.
 struct ValueBuffer {
@@ -29,7 +29,7 @@ struct ValueBuffer {
 
 // VALUE in decimal, with a ',' between groups of three digits when
 // THOUSANDS; ends at chars + kDigitsEnd.
-std::string_view NumberText(ValueBuffer& buf, uint32_t value, bool thousands) {
+std::string_view NumberText(ValueBuffer& buf, uint64_t value, bool thousands) {
   char* end = buf.chars + ValueBuffer::kDigitsEnd;
   char* p = end;
   int digits = 0;

@@ -23,8 +23,8 @@ struct ListTotals {
   uint32_t files = 0;
   uint32_t new_files = 0;
   uint32_t offline = 0;
-  uint32_t bytes = 0;
-  uint32_t new_bytes = 0;
+  uint64_t bytes = 0;
+  uint64_t new_bytes = 0;
 };
 
 // What the tokens take from outside the area and the record.

@@ -242,4 +242,63 @@ TEST(ScanTest, FileListReadsEverythingBeforeWritingAndUpdateMatchesNames) {
   EXPECT_EQ(NamesMatchingNoArea({}, {"UTIL.*"}), (std::vector<std::string>{"UTIL.*"}));
 }
 
+struct StoredSizeRow {
+  const char* name;
+  uint64_t size;
+  bool hit;  // the second run takes the area from the database
+};
+
+class AnalysisStoredSizeTest : public AnalysisTest,
+                               public ::testing::WithParamInterface<StoredSizeRow> {
+ protected:
+  // The area of the fixture, as a new run reads it from the configuration.
+  FileArea FreshArea() {
+    FileArea area;
+    area.full_tag = area_.full_tag;
+    area.description = area_.description;
+    area.download_path = area_.download_path;
+    area.list_path = area_.list_path;
+    return area;
+  }
+};
+
+// Two runs over an unchanged area with the file database: the stored record
+// keeps 32 bits of the size, so the second run must not take an area whose
+// file is larger.
+TEST_P(AnalysisStoredSizeTest, AreaWithAFileTooBigToStoreIsAlwaysAnalysed) {
+  ctx_.update_mode = false;
+  List("BIG.ISO disc image\r\n");
+  platform_.SetListing("/files/dos/", {DirEntry{.name = "BIG.ISO",
+                                                .attributes = 0x20,
+                                                .write_time = old_.time,
+                                                .write_date = old_.date,
+                                                .size = GetParam().size}});
+  StoredAreas none;
+  ctx_.database = &none;
+  AnalyseArea(ctx_, area_, nullptr);
+  ASSERT_EQ(area_.records.size(), 1u);
+  EXPECT_EQ(area_.records.front().size, GetParam().size);
+  ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", {&area_}));
+
+  FileDatabase db = LoadFileDatabase(platform_, "files.dat", tally_);
+  ASSERT_EQ(db.areas.size(), 1u);
+  ctx_.database = &db.areas;
+  FileArea second = FreshArea();
+  AnalyseArea(ctx_, second, nullptr);
+  EXPECT_EQ(second.records_stored, GetParam().hit);
+  if (!GetParam().hit) {
+    ASSERT_EQ(second.records.size(), 1u);
+    EXPECT_EQ(second.records.front().size, GetParam().size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AnalysisStoredSizeTest,
+                         ::testing::Values(StoredSizeRow{"small", 1000, true},
+                                           StoredSizeRow{"largest_32_bit", 0xFFFFFFFFu, true},
+                                           StoredSizeRow{"four_gib", uint64_t{1} << 32, false},
+                                           StoredSizeRow{"five_gib", uint64_t{5} << 30, false}),
+                         [](const ::testing::TestParamInfo<StoredSizeRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace

@@ -114,6 +114,34 @@ TEST_F(FileDatabaseTest, LayoutByteForByte) {
   EXPECT_FALSE(platform_.HasFile("files.dat.tmp"));
 }
 
+// The stored fields stay 32 bits wide: a record's size is clamped, and the
+// byte counts are kept modulo 2^32 as a 32-bit sum had them.
+TEST_F(FileDatabaseTest, SizesPastThirtyTwoBitsKeepTheFieldWidths) {
+  FileArea& a = NewArea("/big/");
+  a.stat_bytes = (uint64_t{5} << 30) + 1000;
+  a.stat_new_bytes = uint64_t{1} << 32;
+  AddRecord(a, "BIG.ISO", {}).size = uint64_t{5} << 30;
+  AddRecord(a, "MAX.ISO", {}).size = 0xFFFFFFFFu;
+  ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", table_));
+
+  const std::string bytes = platform_.Content("files.dat").value_or("");
+  const size_t area_at = 4;
+  const size_t first_record_at = area_at + kStoredAreaBlockSize + 4 + 5;
+  const size_t second_record_at = first_record_at + kStoredRecordBlockSize + 4;
+  ASSERT_EQ(bytes.size(), second_record_at + kStoredRecordBlockSize + 4);
+  EXPECT_EQ(bytes.substr(area_at + 68, 4), Le32(0x40000000 + 1000));
+  EXPECT_EQ(bytes.substr(area_at + 76, 4), Le32(0));
+  EXPECT_EQ(bytes.substr(first_record_at + 60, 4), Le32(0xFFFFFFFFu));
+  EXPECT_EQ(bytes.substr(second_record_at + 60, 4), Le32(0xFFFFFFFFu));
+
+  FileDatabase db = LoadFileDatabase(platform_, "files.dat", tally_);
+  ASSERT_EQ(db.areas.size(), 1u);
+  FileRecords records = DecodeStoredRecords(db.areas[0]);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records.front().size, 0xFFFFFFFFu);
+  EXPECT_EQ(records.back().size, 0xFFFFFFFFu);
+}
+
 TEST_F(FileDatabaseTest, RoundTripKeepsEveryStoredField) {
   FileArea& a = NewArea("C:\\Files\\Dos\\");
   a.type_flags = kTypeNoNew;

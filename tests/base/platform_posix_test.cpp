@@ -417,13 +417,14 @@ TEST_F(PlatformPosixTest, ListingTimesSizesAndAttributes) {
     const char* name;
     uint16_t date;
     uint16_t time;
-    uint32_t size;
+    uint64_t size;
     uint8_t attributes;
   };
   const DosDateTime normal = PackDosDateTime({2020, 6, 15, 13, 45, 30});
   const Expect expected[] = {
       {"early", (1 << 5) | 1, 0, 1, 0x20},
-      {"huge", 0, 0, 0xFFFFFFFFu, 0x20},
+      // Past 32 bits the listing gives the real size.
+      {"huge", 0, 0, uint64_t{5} << 30, 0x20},
       {"late", (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29, 1, 0x20},
       {"normal", normal.date, normal.time, 1, 0x20},
       {"readonly", 0, 0, 1, 0x21},

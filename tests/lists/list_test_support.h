@@ -71,7 +71,7 @@ inline TemplateParts Parse(const std::string& text) {
 // The whole template as one node list (for templates without markers).
 inline TemplateNodes Nodes(const std::string& text) { return Parse(text).after; }
 
-inline FileRecord Record(std::string_view name, uint32_t size, std::vector<std::string> lines = {},
+inline FileRecord Record(std::string_view name, uint64_t size, std::vector<std::string> lines = {},
                          uint8_t flags = 0) {
   FileRecord record;
   EXPECT_TRUE(record.name.Set(name));
@@ -86,7 +86,7 @@ struct Date {
 };
 
 // Appends a record dated DATE, with the age class it has on day TODAY.
-inline FileRecord& AddDatedRecord(FileArea& area, std::string_view name, uint32_t size, Date date,
+inline FileRecord& AddDatedRecord(FileArea& area, std::string_view name, uint64_t size, Date date,
                                   std::vector<std::string> lines, uint32_t today) {
   area.records.push_back(Record(name, size, std::move(lines)));
   FileRecord& record = area.records.back();

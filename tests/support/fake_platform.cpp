@@ -243,8 +243,7 @@ std::optional<std::vector<DirEntry>> FakePlatform::ListDirectory(std::string_vie
     entry.attributes = file.attributes;
     entry.write_date = file.time.date;
     entry.write_time = file.time.time;
-    entry.size = file.content.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu
-                                                   : static_cast<uint32_t>(file.content.size());
+    entry.size = file.content.size();
     entries.push_back(std::move(entry));
   }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {

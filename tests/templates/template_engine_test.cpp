@@ -224,6 +224,43 @@ TEST_F(TemplateEngineTest, FileKSizeSwitchesToKilobytesAt100000Bytes) {
   EXPECT_EQ(Write("@fileksize(0,R)", &edge), "97K\n");
 }
 
+struct SizeRow {
+  const char* name;
+  uint64_t size;
+  std::string bytes;
+  std::string kilobytes;
+};
+
+class TemplateEngineSizeTest : public TemplateEngineTest,
+                               public ::testing::WithParamInterface<SizeRow> {};
+
+TEST_P(TemplateEngineSizeTest, FileSizesPastThirtyTwoBitsKeepEveryDigit) {
+  FileRecord record = Record("BIG.ISO", GetParam().size);
+  EXPECT_EQ(Write("@filesize(0,RC)|@fileksize(0,RC)", &record),
+            GetParam().bytes + "|" + GetParam().kilobytes + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TemplateEngineSizeTest,
+    ::testing::Values(SizeRow{"largest_32_bit", 0xFFFFFFFFu, "4,294,967,295", "4,194,303K"},
+                      SizeRow{"four_gib", uint64_t{1} << 32, "4,294,967,296", "4,194,304K"},
+                      SizeRow{"five_gib", uint64_t{5} << 30, "5,368,709,120", "5,242,880K"},
+                      SizeRow{"a_terabyte", 1000000000000u, "1,000,000,000,000", "976,562,500K"},
+                      SizeRow{"largest_64_bit", UINT64_MAX, "18,446,744,073,709,551,615",
+                              "18,014,398,509,481,983K"}),
+    [](const ::testing::TestParamInfo<SizeRow>& info) { return std::string(info.param.name); });
+
+TEST_F(TemplateEngineTest, TotalSizesPastThirtyTwoBitsKeepEveryDigit) {
+  totals_.bytes = uint64_t{5} << 30;
+  totals_.new_bytes = 1000000000000u;
+  area_.stat_bytes = uint64_t{1} << 32;
+  area_.stat_new_bytes = uint64_t{5} << 30;
+  EXPECT_EQ(Write("@totalsize(0,RC) @totalksize(0,RC) @totalnewmsize(0,RC)", nullptr),
+            "5,368,709,120 5,242,880 953,674\n");
+  EXPECT_EQ(Write("@areabytes(0,RC) @areakbytes(0,RC) @newfileskbytes(0,RC)", nullptr),
+            "4,294,967,296 4,194,304 5,242,880\n");
+}
+
 TEST_F(TemplateEngineTest, FileDescIsEmptyWithoutDescriptionOrWhenIgnored) {
   FileRecord bare = Record("A.ZIP", 1);
   EXPECT_EQ(FormatTokenValue(Values(), &area_, &bare, Node(kFileDesc)), "");
