@@ -77,3 +77,9 @@ std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view pat
   }
   return content;
 }
+
+std::unique_ptr<OutputFile> CreateFreshFile(FileSystem& files, std::string_view path) {
+  // A missing name fails the removal; the create says what went wrong.
+  (void)files.RemoveFile(path);
+  return files.OpenWrite(path, WriteMode::kCreateNew);
+}

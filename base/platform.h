@@ -77,6 +77,8 @@ class OutputFile {
   virtual std::string ErrorText() const { return std::string(); }
 };
 
+// kCreateNew makes a new file and never opens what has the name already,
+// not even through a symbolic link.
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
 
 // An advisory lock held until the object is destroyed; the operating system
@@ -233,3 +235,9 @@ LocalTime UnpackDosDateTime(DosDateTime packed);
 
 // Reads a whole file as bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path);
+
+// A file of ours under PATH, in a directory others write in too: whatever
+// has the name is removed first (a link itself, never what it points to),
+// then the file is made new. Null when it cannot be made so; the files'
+// LastErrorText says why.
+std::unique_ptr<OutputFile> CreateFreshFile(FileSystem& files, std::string_view path);
