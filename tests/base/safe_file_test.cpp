@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -426,6 +427,56 @@ TEST(SafeFileDiskTest, BackupIsALinkToTheOldFile) {
   EXPECT_EQ(ReadHostFile(backup), "old list");
   EXPECT_EQ(InodeOf(backup), old_inode);
   EXPECT_FALSE(HostFileExists(dir.Child("FILES.BB$")));
+}
+
+// An uploader's link under the temporary name: the list is written to a
+// file of our own, and what the link points to is neither written nor made.
+TEST(SafeFileDiskTest, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  for (bool victim_exists : {false, true}) {
+    ScopedTempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string list = dir.Child("FILES.BBS");
+    const std::string temporary = dir.Child("FILES.BB$");
+    const std::string victim = dir.Child("victim");
+    WriteHostFile(list, "old list");
+    if (victim_exists) WriteHostFile(victim, "secret");
+    ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0);
+    PosixPlatform platform;
+    SafeFile file(platform, list, temporary);
+    file.KeepBackupAs(dir.Child("FILES.Bak"));
+    ASSERT_TRUE(file.Open() && file.Write("new list") && file.Commit()) << file.cause();
+    struct stat st;
+    ASSERT_EQ(lstat(list.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadHostFile(list), "new list");
+    EXPECT_EQ(ReadHostFile(dir.Child("FILES.Bak")), "old list");
+    EXPECT_FALSE(HostFileExists(temporary));
+    if (victim_exists) {
+      EXPECT_EQ(ReadHostFile(victim), "secret");
+    } else {
+      EXPECT_FALSE(HostFileExists(victim));
+    }
+  }
+}
+
+// A temporary name that cannot be freed fails the write before a byte of it.
+TEST(SafeFileDiskTest, TemporaryNameThatCannotBeFreedFailsSafely) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string list = dir.Child("FILES.BBS");
+  const std::string temporary = dir.Child("FILES.BB$");
+  WriteHostFile(list, "old list");
+  ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
+  WriteHostFile(temporary + "/kept", "x");
+  PosixPlatform platform;
+  SafeFile file(platform, list, temporary);
+  EXPECT_FALSE(file.Open());
+  EXPECT_FALSE(file.Write("new list"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(file.failure(), SafeFile::Failure::kCreate);
+  EXPECT_EQ(file.cause(), "Is a directory");
+  EXPECT_EQ(ReadHostFile(list), "old list");
+  EXPECT_EQ(ReadHostFile(temporary + "/kept"), "x");
 }
 
 // The same through OpenUnlessUnchanged: the first bytes match the target, the

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# FILELIST with writes that fail: a file-size limit that the lists of three
+# FILELIST and RESTORE with writes that fail: a file-size limit that the lists of three
 # big areas (and the file lists and the file database) exceed, and area directories that cannot
 # be written. Every failure is logged, the other areas are written, the run
 # ends with status 3, and the lists that could not be written are untouched.
@@ -68,6 +68,35 @@ done
 { [ -s size/ALLFILES.TXT ] && [ -s size/files.db ]; } || fail "size limit: the next run wrote no lists or database"
 lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
 echo "size limit: ok"
+
+# --- RESTORE under a file-size limit ------------------------------------------
+# Lists of about 24 KB and a limit of 16 KB: no list can be restored, each
+# is told on standard error and in the log, the run ends with status 3, and
+# every list stays as it was, none half written.
+bash "$here/lib/make_board.sh" rest 3 300
+(cd rest && "$KRVXW" filelist > out.txt 2>&1) || fail "restore: the first run failed"
+expected=""
+for a in 001 002 003; do
+  [ "$(stat -c %s "rest/files/a$a/FILES.BBS")" -gt 16384 ] || fail "restore: list $a fits the limit"
+  printf 'changed since\r\n' > "rest/files/a$a/FILES.BBS"
+  expected+="krvxw: cannot write files/a$a/FILES.BBS: File too large"$'\n'
+done
+# A log of its own, well under the limit.
+rm -f rest/korvex.log
+status=0
+(cd rest && prlimit --fsize=16384 "$KRVXW" restore > out.txt 2> err.txt) || status=$?
+[ "$status" -eq 3 ] || { cat rest/out.txt rest/err.txt; fail "restore: exited $status, not 3"; }
+[ "$(cat rest/err.txt)"$'\n' = "$expected" ] || { cat rest/err.txt; fail "restore: standard error"; }
+while IFS= read -r line; do
+  grep -qF " KVX0 $line" rest/korvex.log || fail "restore: \"$line\" is not in the log"
+done < rest/err.txt
+for a in 001 002 003; do
+  [ "$(cat "rest/files/a$a/FILES.BBS")" = $'changed since\r' ] || fail "restore: list $a changed"
+  [ ! -e "rest/files/a$a/FILES.BBS.tmp" ] || fail "restore: a temporary list was left in $a"
+done
+(cd rest && "$KRVXW" restore > out.txt 2>&1) || fail "restore: the unlimited run failed"
+[ "$(stat -c %s rest/files/a001/FILES.BBS)" -gt 16384 ] || fail "restore: the unlimited run restored nothing"
+echo "restore under a size limit: ok"
 
 # --- failures told with every log switch off ----------------------------------
 # Each case: the board is made ready by a function, then the run's words,
