@@ -79,7 +79,8 @@ std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view pat
 }
 
 std::unique_ptr<OutputFile> CreateFreshFile(FileSystem& files, std::string_view path) {
-  // A missing name fails the removal; the create says what went wrong.
+  if (std::unique_ptr<OutputFile> file = files.OpenWrite(path, WriteMode::kCreateNew)) return file;
+  // A leftover or a planted entry; the second create says what went wrong.
   (void)files.RemoveFile(path);
   return files.OpenWrite(path, WriteMode::kCreateNew);
 }
