@@ -6,6 +6,7 @@
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -51,3 +52,39 @@ for row in "${cases[@]}"; do
   done
 done
 echo "planted links: ok"
+
+# --- the work files of an archiver run ----------------------------------------
+# -diz renders FILE_ID.DIZ into the work directory and the archiver's output
+# goes to $TMP$: a link at either name is not written through either.
+for tool in zip unzip python3 iconv; do
+  command -v "$tool" > /dev/null || { echo "SKIP work files: $tool is not installed"; exit 0; }
+done
+mkdir diz_src
+cp -R "$SOURCE_DIR/examples/board/." diz_src/
+(cd diz_src && ./make_archives.sh > /dev/null)
+(cd diz_src/files/arc && echo data > HAND.TXT && zip -q HAND.ZIP HAND.TXT && rm HAND.TXT \
+  && printf 'HAND.ZIP    [00] A hand-written description\r\n' >> FILES.BBS)
+for name in "\$TMP\$" tmp/FILE_ID.DIZ; do
+  for victim_state in dangling existing; do
+    what="$name, $victim_state (filelist -diz)"
+    rm -rf diz victim; cp -R diz_src diz
+    [ "$victim_state" = existing ] && printf 'secret\n' > victim
+    ln -s "$work/victim" "diz/$name"
+    status=0
+    (cd diz && "$KRVXW" filelist -diz -nolst > out.txt 2> err.txt) || status=$?
+    [ "$status" -eq 0 ] || { cat diz/out.txt diz/err.txt; fail "$what: exited $status"; }
+    if [ "$victim_state" = existing ]; then
+      [ "$(cat victim)" = secret ] || fail "$what: the victim was written"
+    else
+      { [ ! -e victim ] && [ ! -L victim ]; } || fail "$what: the victim was created"
+    fi
+    unzip -p diz/files/arc/HAND.ZIP FILE_ID.DIZ | matches HAND.ZIP \
+      || fail "$what: the description was not added"
+    if [ "$name" = tmp/FILE_ID.DIZ ]; then
+      { [ ! -e "diz/$name" ] && [ ! -L "diz/$name" ]; } || fail "$what: $name was left"
+    else
+      { [ -f "diz/$name" ] && [ ! -L "diz/$name" ]; } || fail "$what: $name is not a file of its own"
+    fi
+  done
+done
+echo "work files: ok"
