@@ -108,6 +108,10 @@ bash "$here/lib/make_board.sh" quiet_src 4 3
 sed -i 's/^\(LOG\.MODULE\.[A-Z]*\).*/\1 - - - - - - - - - - - -/' quiet_src/krvx.ctl
 no_ctl() { rm krvx.ctl; }
 temp_is_dir() { mkdir 'files/a002/FILES.BB$'; }
+# Temporary names that cannot be freed: each write fails, none goes elsewhere.
+db_temp_is_dir() { mkdir files.db.tmp; }
+backup_temp_is_dir() { mkdir backup.bbs.tmp; }
+restore_temp_is_dir() { "$KRVXW" filelist > /dev/null; mkdir files/a002/FILES.BBS.tmp; }
 log_in_file() { : > plain; sed -i 's|^LOG.LOGFILE .*|LOG.LOGFILE "plain/korvex.log"|' krvx.ctl; }
 bad_line() { printf 'LOG.NO_SUCH_WORD 1\n' >> krvx.ctl; }
 no_filearea() { rm filearea.ctl; }
@@ -123,6 +127,9 @@ cases=(
   "no_ctl|filelist|1|krvxw: cannot read krvx.ctl: No such file or directory"
   "temp_is_dir|filelist -nolst|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
   "temp_is_dir|update Gen.A002|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
+  "db_temp_is_dir|filelist -nolst|3|krvxw: cannot write files.db: Is a directory"
+  "backup_temp_is_dir|filelist -nolst|3|krvxw: cannot write backup.bbs: Is a directory"
+  "restore_temp_is_dir|restore|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
   "log_in_file|update Gen.A001|2|krvxw: cannot write plain/korvex.log: Not a directory"
   "bad_line|config|1|krvxw: cannot use krvx.ctl: error in line $(($(wc -l < quiet_src/krvx.ctl) + 1))"
   "no_filearea|filelist|3|krvxw: cannot read filearea.ctl: No such file or directory"
