@@ -52,7 +52,7 @@ bool KorvexServices::WriteDatabase() {
   return WriteFileDatabase(platform_, config_.list_defaults.file_base, areas_.table());
 }
 
-bool KorvexServices::RestoreBackup(std::string_view database_path) {
+RestoreResult KorvexServices::RestoreBackup(std::string_view database_path) {
   return ::RestoreBackup(platform_, database_path);
 }
 void KorvexServices::SetStartupTexts(const StartupTexts& texts) {

@@ -41,7 +41,7 @@ class KorvexServices : public ModeServices {
   }
   bool LoadDatabase() override;
   bool WriteDatabase() override;
-  bool RestoreBackup(std::string_view database_path) override;
+  RestoreResult RestoreBackup(std::string_view database_path) override;
   bool ScanFileList() override;
   bool ScanUpdate(const std::vector<std::string>& area_names) override;
   std::vector<std::string> AreaNamesMatchingNone(

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/backup_database.h"
 #include "base/calendar.h"
 #include "base/log.h"
 #include "base/status_screen.h"
@@ -35,7 +36,7 @@ class ModeServices {
 
   [[nodiscard]] virtual bool LoadDatabase() = 0;
   [[nodiscard]] virtual bool WriteDatabase() = 0;
-  [[nodiscard]] virtual bool RestoreBackup(std::string_view database_path) = 0;
+  [[nodiscard]] virtual RestoreResult RestoreBackup(std::string_view database_path) = 0;
 
   // Scan drivers; false when the pass could not run.
   [[nodiscard]] virtual bool ScanFileList() = 0;

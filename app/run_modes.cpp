@@ -349,9 +349,10 @@ int RunModes::RunRestore() {
     return Conclude(kModeRestore, status);
   }
   lprintf(kModKorvex, kLevelProgress, kRestoring);
-  bool ok = Stopping() || services_.RestoreBackup(command_line_.database_path);
-  if (!ok) LogFailed();
-  return Finish(kModeRestore, ok ? kExitOk : kExitStepFailed);
+  if (Stopping()) return Finish(kModeRestore, kExitOk);
+  RestoreResult result = services_.RestoreBackup(command_line_.database_path);
+  if (result == RestoreResult::kUnusable) LogFailed();
+  return Finish(kModeRestore, result == RestoreResult::kRestored ? kExitOk : kExitStepFailed);
 }
 
 int RunModes::Run(const std::vector<std::string>& args) {

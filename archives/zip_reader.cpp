@@ -57,7 +57,7 @@ class Extractor {
       return ZipVisit::kNext;
     }
     std::string path = out_dir_ + name.base;
-    auto file = files_.OpenWrite(path, WriteMode::kTruncate);
+    auto file = CreateFreshFile(files_, path);
     if (!file) {
       screen_.MemberLine(name.base, kMemberLineSkipped);
       return ZipVisit::kNext;

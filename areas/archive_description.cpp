@@ -64,12 +64,15 @@ DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_pat
   request.diz = found.stored_name;
   request.shown_left = shown_archive;
   request.shown_right = found.base_name;
+  const std::string extracted = WorkFilePath(config, found.matched_name);
+  // The unpacker writes under this name: a stale file or a planted link
+  // must not be what it writes through or what is read back.
+  (void)platform.RemoveFile(extracted);
   if (RunArchiver(ops.archiver, request) == -1) {
     lprintf(kModReadRar, kLevelWarning, "%s", kRarErrorExecutingUnpacker);
     return DescLines();
   }
-  DescLines lines =
-      ReadDescFile(WorkFilePath(config, found.matched_name), config, platform, ops.tally);
+  DescLines lines = ReadDescFile(extracted, config, platform, ops.tally);
   if (lines.empty()) {
     lprintf(kModReadRar, kLevelProgress, kRarExtract, shown_archive.c_str(),
             found.base_name.c_str());
@@ -113,11 +116,12 @@ DescLines ExtractWithExternal(DescriptionOps& ops, size_t external, std::string_
   request.shown_left = archive_path;
   request.shown_right = desc_name;
   request.external = external;
+  const std::string extracted = WorkFilePath(config, desc_name);
+  (void)ops.archiver.platform.RemoveFile(extracted);
   // Whatever the command reports, the file it left is what counts.
   (void)RunArchiver(ops.archiver, request);
 
-  DescLines lines =
-      ReadDescFile(WorkFilePath(config, desc_name), config, ops.archiver.platform, ops.tally);
+  DescLines lines = ReadDescFile(extracted, config, ops.archiver.platform, ops.tally);
   if (lines.empty()) lprintf(kModReadFile, kLevelDetail, "%s", kExternalDizFailed);
   return lines;
 }

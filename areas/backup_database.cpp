@@ -111,20 +111,21 @@ const char* BackupDamageText(BackupDamage damage) {
   return "";
 }
 
-bool RestoreBackup(Platform& platform, std::string_view path) {
+RestoreResult RestoreBackup(Platform& platform, std::string_view path) {
   const std::string name(path);
   std::optional<std::string> bytes = ReadWholeFile(platform, path);
   if (!bytes) {
     NoteFileFailure(platform, FailedAction::kRead, path);
     lprintf(kModKorvex, kLevelMajor, kBackupUnreadable, name.c_str());
-    return false;
+    return RestoreResult::kUnusable;
   }
   ParsedBackup parsed = ParseBackupDatabase(*bytes);
   if (parsed.damage != BackupDamage::kNone) {
     NoteFailure(platform, FailedAction::kUse, path, BackupDamageText(parsed.damage));
     lprintf(kModKorvex, kLevelMajor, kBackupDamaged, name.c_str(), BackupDamageText(parsed.damage));
-    return false;
+    return RestoreResult::kUnusable;
   }
+  RestoreResult result = RestoreResult::kRestored;
   for (const BackupEntryView& entry : parsed.entries) {
     if (platform.InterruptSignal() != 0) break;
     // Size 0: the list could not be read when the backup was made; an
@@ -133,12 +134,16 @@ bool RestoreBackup(Platform& platform, std::string_view path) {
     lprintf(kModKorvex, kLevelDetail, kBackupWriting, entry.list_path.c_str());
     SafeFile file(platform, entry.list_path);
     if (!file.Open()) {
+      NoteWriteFailure(file);
       lprintf(kModKorvex, kLevelError, kBackupErrorOpening);
+      result = RestoreResult::kListNotWritten;
       continue;
     }
     if (!file.Write(entry.bytes) || !file.Commit()) {
+      NoteWriteFailure(file);
       lprintf(kModKorvex, kLevelError, kBackupErrorWriting, file.error().c_str());
+      result = RestoreResult::kListNotWritten;
     }
   }
-  return true;
+  return result;
 }

@@ -62,8 +62,14 @@ struct ParsedBackup {
 // The reason logged for a damage.
 const char* BackupDamageText(BackupDamage damage);
 
+enum class RestoreResult {
+  kRestored,
+  kListNotWritten,  // one list or more; the others were restored
+  kUnusable,        // the database could not be read or is damaged
+};
+
 // RESTORE: checks the whole database first and restores nothing from a
 // damaged one; then rewrites every saved FILES.BBS safely, skipping entries
-// of size 0. True unless the database could not be read or is damaged; a
-// list that cannot be written is logged and the others are still restored.
-[[nodiscard]] bool RestoreBackup(Platform& platform, std::string_view path);
+// of size 0. A list that cannot be written is logged and noted as a failure
+// of the run, and the others are still restored.
+[[nodiscard]] RestoreResult RestoreBackup(Platform& platform, std::string_view path);

@@ -77,3 +77,10 @@ std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view pat
   }
   return content;
 }
+
+std::unique_ptr<OutputFile> CreateFreshFile(FileSystem& files, std::string_view path) {
+  if (std::unique_ptr<OutputFile> file = files.OpenWrite(path, WriteMode::kCreateNew)) return file;
+  // A leftover or a planted entry; the second create says what went wrong.
+  (void)files.RemoveFile(path);
+  return files.OpenWrite(path, WriteMode::kCreateNew);
+}

@@ -50,8 +50,10 @@ struct LocalTime {
 // Where a command's standard output and error go. An empty path leaves the
 // stream as it is. Append adds to the end of the capture file; otherwise the
 // output is written from its first byte without truncating it, so a longer
-// old content stays behind it. A capture file that cannot be opened leaves
-// the stream as it is; the command still runs.
+// old content stays behind it. Only a plain file of its own is written on:
+// a link, a FIFO or a second name of another file under the capture's name
+// is removed and a new file made. A capture file that cannot be opened
+// leaves the stream as it is; the command still runs.
 struct CommandCapture {
   std::string stdout_path;
   bool stdout_append = false;
@@ -82,6 +84,8 @@ class OutputFile {
   virtual std::string ErrorText() const { return std::string(); }
 };
 
+// kCreateNew makes a new file and never opens what has the name already,
+// not even through a symbolic link.
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
 
 // An advisory lock held until the object is destroyed; the operating system
@@ -238,3 +242,10 @@ LocalTime UnpackDosDateTime(DosDateTime packed);
 
 // Reads a whole file as bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path);
+
+// A file of ours under PATH, in a directory others write in too: made new,
+// and where something has the name already (a leftover, a planted link or
+// FIFO) that is removed, a link itself and never what it points to, and the
+// file made again. Null when it cannot be made so; the files' LastErrorText
+// says why.
+std::unique_ptr<OutputFile> CreateFreshFile(FileSystem& files, std::string_view path);

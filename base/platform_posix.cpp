@@ -124,7 +124,8 @@ bool CopyFile(Platform& platform, const std::string& from, const std::string& to
     close(in);
     return false;
   }
-  int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 st.st_mode & 0777);
   if (out < 0) {
     close(in);
     return false;
@@ -193,9 +194,14 @@ std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, Writ
   switch (mode) {
     case WriteMode::kTruncate: flags |= O_TRUNC; break;
     case WriteMode::kAppend: flags |= O_APPEND; break;
-    case WriteMode::kCreateNew: flags |= O_EXCL; break;
+    case WriteMode::kCreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
   }
   int fd = open(host.c_str(), flags, 0666);
+  // "File exists" would not say what is in the way.
+  if (struct stat st;
+      fd < 0 && errno == EEXIST && lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  }
   if (!Noted(fd >= 0)) return nullptr;
   return std::make_unique<PosixOutputFile>(fd);
 }

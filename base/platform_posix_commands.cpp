@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,11 +7,29 @@
 
 #include "base/platform_posix.h"
 
+namespace {
+
+// Only a file of its own: no link, FIFO or second name of another file.
+bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+
+}  // namespace
+
 int PosixPlatform::OpenCapture(const std::string& board_path, bool append) {
   if (board_path.empty()) return -1;
   std::string host = MapToHostPath(board_path);
-  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (append ? O_APPEND : 0);
-  return open(host.c_str(), flags, 0666);
+  // The capture of an earlier command is written on; anything else under
+  // its name is removed, never written through, and a new file made.
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && !IsPlainFile(st) && unlink(host.c_str()) != 0) return -1;
+  int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
+  int fd = open(host.c_str(), flags, 0666);
+  if (fd < 0) return -1;
+  // Planted again since the check: left alone.
+  if (fstat(fd, &st) != 0 || !IsPlainFile(st) || fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,

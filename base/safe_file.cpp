@@ -89,18 +89,7 @@ void SafeFile::Discard() {
   made_ = false;
 }
 
-bool SafeFile::Open(Create how) {
-  if (how == Create::kOverwrite) {
-    file_ = platform_.OpenWrite(temporary_, WriteMode::kTruncate);
-  } else {
-    file_ = platform_.OpenWrite(temporary_, WriteMode::kCreateNew);
-    // Left behind by a run that did not finish.
-    if (!file_ && platform_.FileExists(temporary_) && platform_.RemoveFile(temporary_)) {
-      file_ = platform_.OpenWrite(temporary_, WriteMode::kCreateNew);
-    }
-  }
-  return Open(std::move(file_));
-}
+bool SafeFile::Open() { return Open(CreateFreshFile(platform_, temporary_)); }
 
 bool SafeFile::Open(std::unique_ptr<OutputFile> file) {
   made_ = true;

@@ -22,11 +22,6 @@
 
 class SafeFile {
  public:
-  // How the temporary file is made.
-  enum class Create {
-    kOverwrite,  // opened truncating whatever has its name
-    kFresh,      // created new; a leftover of an earlier run is removed first
-  };
   // The step that failed.
   enum class Failure { kNone, kCreate, kWrite, kRename, kInterrupted };
 
@@ -43,8 +38,10 @@ class SafeFile {
   // to BACKUP just before the rename. A backup that fails does not stop it.
   void KeepBackupAs(std::string_view backup) { backup_ = backup; }
 
-  // Creates the temporary file; false when it cannot be created.
-  [[nodiscard]] bool Open(Create how = Create::kOverwrite);
+  // Creates the temporary file new, after removing whatever had its name (a
+  // leftover of an earlier run, or a link planted there, which is never
+  // followed); false when it cannot be created so.
+  [[nodiscard]] bool Open();
   // Takes FILE, which the caller made under the temporary name in a way of
   // its own; false when it is null.
   [[nodiscard]] bool Open(std::unique_ptr<OutputFile> file);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FakePlatform platform;
   platform.AddFile("backup.bbs", bytes);
-  bool restored = RestoreBackup(platform, "backup.bbs");
+  bool restored = RestoreBackup(platform, "backup.bbs") != RestoreResult::kUnusable;
   if (restored != (parsed.damage == BackupDamage::kNone)) std::abort();
   if (!restored) {
     if (platform.files().size() != 1) std::abort();

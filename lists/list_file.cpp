@@ -7,7 +7,7 @@
 std::string ListTempPath(std::string_view path) { return std::string(path) + ".$$$"; }
 
 bool OpenListFile(SafeFile& file) {
-  if (file.Open(SafeFile::Create::kFresh)) return true;
+  if (file.Open()) return true;
   NoteWriteFailure(file);
   lprintf(kModWriteLst, kLevelError, kListCannotCreate, file.temporary_path().c_str());
   return false;

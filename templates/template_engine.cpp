@@ -412,7 +412,7 @@ void WriteTemplateParts(TemplateSink& out, const TemplateValues& values, const F
 bool WriteTemplateFile(Platform& platform, std::string_view path, const TemplateParts& parts,
                        const TemplateValues& values, const FileArea* area,
                        const FileRecord* record) {
-  std::unique_ptr<OutputFile> file = platform.OpenWrite(path, WriteMode::kTruncate);
+  std::unique_ptr<OutputFile> file = CreateFreshFile(platform, path);
   if (!file) return false;
   TextWriter writer(std::move(file));
   TextWriterSink sink(writer);

@@ -19,7 +19,8 @@ namespace {
 class FakeServices : public ModeServices {
  public:
   std::vector<std::string> calls;
-  bool config_ok = true, areas_ok = true, templates_ok = true, restore_ok = true, scan_ok = true;
+  bool config_ok = true, areas_ok = true, templates_ok = true, scan_ok = true;
+  RestoreResult restore_result = RestoreResult::kRestored;
   std::string log_file = "korvex.log";
   LogSwitchTable switches = AllFileSwitches();
   struct Area {
@@ -82,11 +83,11 @@ class FakeServices : public ModeServices {
     calls.push_back("write db");
     return true;
   }
-  bool RestoreBackup(std::string_view path) override {
+  RestoreResult RestoreBackup(std::string_view path) override {
     calls.push_back("restore " + std::string(path));
     options_seen.push_back(opts);
     if (during_restore) during_restore();
-    return restore_ok;
+    return restore_result;
   }
   bool ScanFileList() override {
     calls.push_back("scan");
@@ -363,7 +364,7 @@ TEST_F(RunModesTest, UpdateLogsTheMemoryUsedInBothBuilds) {
 TEST_F(RunModesTest, RestoreUsesTheDatabasePathAndReportsFailure) {
   EXPECT_EQ(Run({"restore", "old.bbs"}), kExitOk);
   EXPECT_EQ(services_.calls.back(), "restore old.bbs");
-  services_.restore_ok = false;
+  services_.restore_result = RestoreResult::kUnusable;
   EXPECT_EQ(Run({"restore"}), kExitStepFailed);
   EXPECT_EQ(services_.calls.back(), "restore backup.bbs");
   auto log = LogMessages();
@@ -793,11 +794,24 @@ INSTANTIATE_TEST_SUITE_P(
                     kExitOk,
                     "",
                     true},
-        FailureCase{"NothingNoted",
+        FailureCase{
+            "NothingNoted",
+            {"restore"},
+            [](FakePlatform&, FakeServices& s) { s.restore_result = RestoreResult::kUnusable; },
+            kExitStepFailed,
+            "krvxw: RESTORE failed: see the log\n",
+            true},
+        // A list RESTORE could not write fails the run as UPDATE's would.
+        FailureCase{"RestoreListUnwritable",
                     {"restore"},
-                    [](FakePlatform&, FakeServices& s) { s.restore_ok = false; },
+                    [](FakePlatform& p, FakeServices& s) {
+                      s.during_restore = [&p, &s] {
+                        NoteFailure(p, FailedAction::kWrite, "/F/A/FILES.BBS", "File too large");
+                        s.restore_result = RestoreResult::kListNotWritten;
+                      };
+                    },
                     kExitStepFailed,
-                    "krvxw: RESTORE failed: see the log\n",
+                    "krvxw: cannot write /F/A/FILES.BBS: File too large\n",
                     true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 

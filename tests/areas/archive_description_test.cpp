@@ -107,6 +107,7 @@ TEST_F(ArchiveDescriptionTest, RarFailures) {
     int status;
     bool leaves_file;
     Texts want_tail;
+    bool stale_file = false;  // one under the name before the unpacker runs
   } rows[] = {
       {"unpacker not started", {"FILE_ID.DIZ"}, -1, false, {"6 2   error executing unpacker"}},
       {"unpacker left nothing",
@@ -119,10 +120,18 @@ TEST_F(ArchiveDescriptionTest, RarFailures) {
        0,
        true,
        {"6 3 EXTR:       FOO.RAR => FILE_ID.DIZ", "6 2   diz failed"}},
+      // Removed first, so it is neither written through nor read back.
+      {"a stale file, the unpacker left nothing",
+       {"FILE_ID.DIZ"},
+       0,
+       false,
+       {"6 3 EXTR:       FOO.RAR => FILE_ID.DIZ", "6 2   diz failed"},
+       true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     platform_.AddFile("C:\\FILES\\FOO.RAR", rar);
+    if (row.stale_file) platform_.AddFile("/TEMP/FILE_ID.DIZ", "stale\r\n");
     config_.desc_file_names = row.desc_names;
     platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
       if (row.leaves_file) p.AddFile("/TEMP/FILE_ID.DIZ", "text\r\n");
@@ -178,8 +187,9 @@ TEST_F(ArchiveDescriptionTest, ExtractWithExternal) {
                    "4 4 EXTR: C:\\FILES\\FOO.ARJ => FILE_ID.DIZ",
                    "6 4   executing: arj e '/FILES/FOO.ARJ' 'FILE_ID.DIZ'", "4 5 CWD 0 /TEMP"}));
 
-  // No file left behind.
+  // No file left behind; one left by an earlier run is not taken for it.
   platform_.SetCommandHandler({});
+  platform_.AddFile("/TEMP/FILE_ID.DIZ", "Stale text\r\n");
   EXPECT_TRUE(ExtractWithExternal(ops, 0, "C:\\FILES\\FOO.ARJ").empty());
   EXPECT_EQ(logged_.Messages().back(), "4 4   diz failed");
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/platform_posix.h"
+#include "base/run_failure.h"
 #include "database_test_util.h"
 #include "support/fake_platform.h"
 #include "support/le_bytes.h"
@@ -72,7 +73,7 @@ TEST_F(BackupDatabaseTest, ThreeAreasOf100MissingAnd250Bytes) {
   ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", images));
   EXPECT_EQ(platform_.Content("backup.bbs")->size(), 1120u);
 
-  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  ASSERT_EQ(RestoreBackup(platform_, "backup.bbs"), RestoreResult::kRestored);
   EXPECT_EQ(platform_.Content("/a/FILES.BBS"), a);
   EXPECT_FALSE(platform_.HasFile("/b/FILES.BBS"));
   EXPECT_EQ(platform_.Content("/c/FILES.BBS"), c);
@@ -89,7 +90,7 @@ TEST_F(BackupDatabaseTest, RestoreBringsBackEveryListByteIdentical) {
   platform_.AddFile("/f/b/FILES.BBS", "made later\r\n");
   platform_.AddFile("/f/c/FILES.BBS", "");
 
-  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  ASSERT_EQ(RestoreBackup(platform_, "backup.bbs"), RestoreResult::kRestored);
   EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), before_a);
   // Size 0: neither emptied nor removed.
   EXPECT_EQ(platform_.Content("/f/b/FILES.BBS"), "made later\r\n");
@@ -140,7 +141,7 @@ TEST_F(BackupDatabaseTest, FailedRenameKeepsTheOldDatabase) {
 }
 
 TEST_F(BackupDatabaseTest, MissingDatabaseIsReported) {
-  EXPECT_FALSE(RestoreBackup(platform_, "old.bbs"));
+  EXPECT_EQ(RestoreBackup(platform_, "old.bbs"), RestoreResult::kUnusable);
   EXPECT_EQ(log_.Lines(),
             (std::vector<std::string>{"0 unable to read backup database: 'old.bbs'"}));
 }
@@ -154,7 +155,7 @@ TEST_F(BackupDatabaseTest, TruncatedDatabaseRestoresNothing) {
   for (size_t length = 0; length < good.size(); ++length) {
     SCOPED_TRACE(length);
     platform_.AddFile("cut.bbs", good.substr(0, length));
-    ASSERT_FALSE(RestoreBackup(platform_, "cut.bbs"));
+    ASSERT_EQ(RestoreBackup(platform_, "cut.bbs"), RestoreResult::kUnusable);
     ASSERT_EQ(platform_.Content("/f/a/FILES.BBS"), "now");
     ASSERT_EQ(platform_.Content("/f/c/FILES.BBS"), "now");
     ASSERT_EQ(platform_.files().size(), files_before + 1);
@@ -206,7 +207,7 @@ TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
     EXPECT_EQ(parsed.damage, row.want);
     EXPECT_TRUE(parsed.entries.empty());
     platform_.AddFile("bad.bbs", row.bytes);
-    EXPECT_FALSE(RestoreBackup(platform_, "bad.bbs"));
+    EXPECT_EQ(RestoreBackup(platform_, "bad.bbs"), RestoreResult::kUnusable);
     EXPECT_EQ(platform_.Content(path_a), "kept");
   }
   EXPECT_EQ(log_.Lines().at(2),
@@ -217,12 +218,18 @@ TEST_F(BackupDatabaseTest, DamagedDatabasesAreRefused) {
             "entry's path is not terminated)");
 }
 
+// A list not written fails the run, and is noted for standard error.
 TEST_F(BackupDatabaseTest, ListThatCannotBeCreatedIsSkipped) {
   ThreeAreaBackup();
   platform_.FailOpenWrite("/f/a/FILES.BBS.tmp");
   platform_.AddFile("/f/a/FILES.BBS", "now a");
   platform_.AddFile("/f/c/FILES.BBS", "now c");
-  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  FailureRecord record;
+  SetActiveFailureRecord(&record);
+  EXPECT_EQ(RestoreBackup(platform_, "backup.bbs"), RestoreResult::kListNotWritten);
+  SetActiveFailureRecord(nullptr);
+  EXPECT_EQ(record.Take(), (std::vector<RunFailure>{
+                               {FailedAction::kWrite, "/f/a/FILES.BBS", "Permission denied"}}));
   EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), "now a");
   EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), "C.ZIP  third\r\n more\r\n");
   EXPECT_EQ(log_.Lines(),
@@ -234,7 +241,11 @@ TEST_F(BackupDatabaseTest, ListWithAWriteErrorKeepsItsOldContent) {
   ThreeAreaBackup();
   platform_.AddFile("/f/a/FILES.BBS", "now a");
   platform_.FailWrites("/f/a/FILES.BBS.tmp");
-  ASSERT_TRUE(RestoreBackup(platform_, "backup.bbs"));
+  FailureRecord record;
+  SetActiveFailureRecord(&record);
+  EXPECT_EQ(RestoreBackup(platform_, "backup.bbs"), RestoreResult::kListNotWritten);
+  SetActiveFailureRecord(nullptr);
+  EXPECT_EQ(record.Take().size(), 1u);
   EXPECT_EQ(platform_.Content("/f/a/FILES.BBS"), "now a");
   EXPECT_FALSE(platform_.HasFile("/f/a/FILES.BBS.tmp"));
   EXPECT_EQ(platform_.Content("/f/c/FILES.BBS"), "C.ZIP  third\r\n more\r\n");
@@ -255,7 +266,7 @@ TEST(BackupDatabaseDiskTest, DirectoriesThatNoLongerExist) {
   std::vector<BackupImage> images = {{gone1, "1"}, {kept, "kept\r\n"}, {gone2, "2"}};
   std::string db = dir.Child("backup.bbs");
   ASSERT_TRUE(WriteBackupDatabase(platform, db, images));
-  ASSERT_TRUE(RestoreBackup(platform, db));
+  EXPECT_EQ(RestoreBackup(platform, db), RestoreResult::kListNotWritten);
   EXPECT_EQ(ReadHostFile(kept), "kept\r\n");
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{"4 WRITING: " + gone1, "1   error opening file",
                                                    "4 WRITING: " + kept, "4 WRITING: " + gone2,

@@ -547,6 +547,115 @@ TEST_F(PlatformPosixTest, CommandCaptureOverwritesOrAppends) {
   }
 }
 
+// What an uploader may leave under a name we are about to write: none of
+// it is written through, and the victim it points to stays as it was.
+struct PlantedRow {
+  const char* name;
+  void (*plant)(const std::string& at, const std::string& victim);
+  bool victim_exists;  // after planting
+};
+
+void WriteVictim(const std::string& victim) { WriteHostFile(victim, "secret\n"); }
+
+constexpr PlantedRow kPlantedRows[] = {
+    {"dangling link",
+     [](const std::string& at, const std::string& victim) {
+       ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0);
+     },
+     false},
+    {"link to a file",
+     [](const std::string& at, const std::string& victim) {
+       WriteVictim(victim);
+       ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0);
+     },
+     true},
+    {"second name of a file",
+     [](const std::string& at, const std::string& victim) {
+       WriteVictim(victim);
+       ASSERT_EQ(link(victim.c_str(), at.c_str()), 0);
+     },
+     true},
+    {"fifo",
+     [](const std::string& at, const std::string&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); },
+     false},
+};
+
+void ExpectPlainFile(const std::string& path, const std::string& content, const char* row) {
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0) << row;
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << row;
+  EXPECT_EQ(st.st_nlink, 1u) << row;
+  EXPECT_EQ(ReadHostFile(path), content) << row;
+}
+
+void ExpectVictimUntouched(const std::string& victim, bool exists, const char* row) {
+  if (exists) {
+    EXPECT_EQ(ReadHostFile(victim), "secret\n") << row;
+  } else {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << row;
+  }
+}
+
+TEST_F(PlatformPosixTest, FreshFileReplacesWhateverHasItsName) {
+  for (const PlantedRow& row : kPlantedRows) {
+    const std::string at = P("FILES.BB$"), victim = P("victim");
+    row.plant(at, victim);
+    // Made new only: what has the name is never opened.
+    EXPECT_FALSE(platform_.OpenWrite(at, WriteMode::kCreateNew)) << row.name;
+    EXPECT_EQ(platform_.LastErrorText(), "File exists") << row.name;
+    auto out = CreateFreshFile(platform_, at);
+    ASSERT_TRUE(out) << row.name;
+    ASSERT_TRUE(out->Write("new") && out->Close()) << row.name;
+    ExpectPlainFile(at, "new", row.name);
+    ExpectVictimUntouched(victim, row.victim_exists, row.name);
+    fs::remove(at);
+    fs::remove(victim);
+  }
+}
+
+TEST_F(PlatformPosixTest, FreshFileFailsWhereTheNameCannotBeFreed) {
+  fs::create_directories(P("FILES.BB$/inside"));
+  EXPECT_FALSE(CreateFreshFile(platform_, P("FILES.BB$")));
+  EXPECT_EQ(platform_.LastErrorText(), "Is a directory");
+  EXPECT_TRUE(fs::is_directory(P("FILES.BB$/inside")));
+}
+
+// A capture file of an earlier command is written on; anything else under
+// its name is replaced by a file of our own.
+TEST_F(PlatformPosixTest, CommandCaptureReplacesWhateverIsNotItsOwnFile) {
+  for (const PlantedRow& row : kPlantedRows) {
+    const std::string at = P("$TMP$"), victim = P("victim");
+    row.plant(at, victim);
+    CommandCapture capture;
+    capture.stdout_path = at;
+    capture.stdout_append = true;
+    EXPECT_EQ(platform_.RunCommand("echo hi", "", capture), 0) << row.name;
+    ExpectPlainFile(at, "hi\n", row.name);
+    ExpectVictimUntouched(victim, row.victim_exists, row.name);
+    fs::remove(at);
+    fs::remove(victim);
+  }
+}
+
+// The backup name is replaced by rename, never opened: a link there stays
+// pointing where it did, and the backup is the old file itself.
+TEST_F(PlatformPosixTest, BackupReplacesAPlantedLink) {
+  for (const PlantedRow& row : kPlantedRows) {
+    const std::string list = P("FILES.BBS"), backup = P("FILES.Bak"), victim = P("victim");
+    WriteHostFile(list, "old list");
+    row.plant(backup, victim);
+    ASSERT_TRUE(platform_.LinkOrCopy(list, backup)) << row.name;
+    EXPECT_EQ(ReadHostFile(backup), "old list") << row.name;
+    struct stat a, b;
+    ASSERT_TRUE(lstat(list.c_str(), &a) == 0 && lstat(backup.c_str(), &b) == 0);
+    EXPECT_EQ(a.st_ino, b.st_ino) << row.name;
+    ExpectVictimUntouched(victim, row.victim_exists, row.name);
+    fs::remove(list);
+    fs::remove(backup);
+    fs::remove(victim);
+  }
+}
+
 TEST_F(PlatformPosixTest, CommandStderrCapturedSeparately) {
   CommandCapture capture;
   capture.stdout_path = P("$TMP1$");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -107,17 +108,13 @@ struct NameRow {
   const char* target;
   const char* temporary;  // null: the default, TARGET.tmp
   const char* expected_temporary;
-  SafeFile::Create create;
   const char* backup;  // null: none
 };
 
 constexpr NameRow kNameRows[] = {
-    {"database", "db/files.dat", nullptr, "db/files.dat.tmp", SafeFile::Create::kOverwrite,
-     nullptr},
-    {"list", "lists/LIST.TXT", "lists/LIST.TXT.$$$", "lists/LIST.TXT.$$$", SafeFile::Create::kFresh,
-     nullptr},
-    {"files_bbs", "area/FILES.BBS", "area/FILES.BB$", "area/FILES.BB$",
-     SafeFile::Create::kOverwrite, "area/FILES.Bak"},
+    {"database", "db/files.dat", nullptr, "db/files.dat.tmp", nullptr},
+    {"list", "lists/LIST.TXT", "lists/LIST.TXT.$$$", "lists/LIST.TXT.$$$", nullptr},
+    {"files_bbs", "area/FILES.BBS", "area/FILES.BB$", "area/FILES.BB$", "area/FILES.Bak"},
 };
 
 void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
@@ -137,7 +134,7 @@ TEST_P(SafeFileNameTest, WritesUnderTheTemporaryNameAndRenamesOnCommit) {
   platform.AddFile(row.target, "old");
   std::unique_ptr<SafeFile> file = MakeFile(platform, row);
   EXPECT_EQ(file->temporary_path(), row.expected_temporary);
-  ASSERT_TRUE(file->Open(row.create));
+  ASSERT_TRUE(file->Open());
   ASSERT_TRUE(file->Write("new "));
   ASSERT_TRUE(file->Write("content"));
   // Until the commit the old file is all there is under the target's name.
@@ -162,7 +159,7 @@ TEST_P(SafeFileNameTest, GoingWithoutCommitRemovesTheTemporaryFile) {
   platform.AddFile(row.target, "old");
   {
     std::unique_ptr<SafeFile> file = MakeFile(platform, row);
-    ASSERT_TRUE(file->Open(row.create));
+    ASSERT_TRUE(file->Open());
     ASSERT_TRUE(file->Write("half"));
   }
   EXPECT_EQ(platform.Content(row.target), "old");
@@ -193,7 +190,7 @@ TEST_P(SafeFileNameTest, FileSizeLimitKeepsTheOldFile) {
     PosixPlatform platform;
     std::unique_ptr<SafeFile> file = MakeFile(platform, on_disk);
     if (file->temporary_path() != temporary) return 1;
-    if (!file->Open(row.create)) return 2;
+    if (!file->Open()) return 2;
     // Buffered, the write may pass; the fsync of the commit cannot.
     (void)file->Write(big);
     if (file->Commit()) return 3;
@@ -371,23 +368,17 @@ TEST(SafeFileTest, NoOldFileMakesNoBackup) {
 
 TEST(SafeFileTest, LeftoverTemporaryFiles) {
   FakePlatform platform;
-  // Opened over: the leftover is emptied.
-  platform.AddFile("area/FILES.BB$", "half a list");
-  SafeFile over(platform, "area/FILES.BBS", "area/FILES.BB$");
-  ASSERT_TRUE(over.Open(SafeFile::Create::kOverwrite));
-  EXPECT_EQ(platform.Content("area/FILES.BB$"), "");
-
-  // Created fresh: the leftover is removed first.
+  // The leftover is removed and the file made new.
   platform.AddFile("LIST.TXT.$$$", "half a list");
   SafeFile fresh(platform, "LIST.TXT", "LIST.TXT.$$$");
-  ASSERT_TRUE(fresh.Open(SafeFile::Create::kFresh));
+  ASSERT_TRUE(fresh.Open());
   EXPECT_EQ(platform.Content("LIST.TXT.$$$"), "");
 
   // A leftover that cannot be removed is not written over.
   platform.AddFile("NEW.TXT.$$$", "half a list");
   platform.FailRemove("NEW.TXT.$$$");
   SafeFile stuck(platform, "NEW.TXT", "NEW.TXT.$$$");
-  EXPECT_FALSE(stuck.Open(SafeFile::Create::kFresh));
+  EXPECT_FALSE(stuck.Open());
   EXPECT_EQ(stuck.failure(), SafeFile::Failure::kCreate);
   EXPECT_EQ(platform.Content("NEW.TXT.$$$"), "half a list");
 }
@@ -398,7 +389,7 @@ TEST(SafeFileTest, OutputServesATextWriter) {
   FakePlatform platform;
   {
     SafeFile file(platform, "LIST.TXT", "LIST.TXT.$$$");
-    ASSERT_TRUE(file.Open(SafeFile::Create::kFresh));
+    ASSERT_TRUE(file.Open());
     TextWriter writer(file.Output());
     ASSERT_TRUE(writer.Write("one\ntwo\n"));
     ASSERT_TRUE(writer.Flush());
@@ -408,7 +399,7 @@ TEST(SafeFileTest, OutputServesATextWriter) {
 
   platform.FailWrites("LIST.TXT.$$$");
   SafeFile file(platform, "LIST.TXT", "LIST.TXT.$$$");
-  ASSERT_TRUE(file.Open(SafeFile::Create::kFresh));
+  ASSERT_TRUE(file.Open());
   TextWriter writer(file.Output());
   EXPECT_FALSE(writer.Write("three\n"));
   EXPECT_FALSE(file.Commit());
@@ -436,6 +427,56 @@ TEST(SafeFileDiskTest, BackupIsALinkToTheOldFile) {
   EXPECT_EQ(ReadHostFile(backup), "old list");
   EXPECT_EQ(InodeOf(backup), old_inode);
   EXPECT_FALSE(HostFileExists(dir.Child("FILES.BB$")));
+}
+
+// An uploader's link under the temporary name: the list is written to a
+// file of our own, and what the link points to is neither written nor made.
+TEST(SafeFileDiskTest, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  for (bool victim_exists : {false, true}) {
+    ScopedTempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string list = dir.Child("FILES.BBS");
+    const std::string temporary = dir.Child("FILES.BB$");
+    const std::string victim = dir.Child("victim");
+    WriteHostFile(list, "old list");
+    if (victim_exists) WriteHostFile(victim, "secret");
+    ASSERT_EQ(symlink(victim.c_str(), temporary.c_str()), 0);
+    PosixPlatform platform;
+    SafeFile file(platform, list, temporary);
+    file.KeepBackupAs(dir.Child("FILES.Bak"));
+    ASSERT_TRUE(file.Open() && file.Write("new list") && file.Commit()) << file.cause();
+    struct stat st;
+    ASSERT_EQ(lstat(list.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadHostFile(list), "new list");
+    EXPECT_EQ(ReadHostFile(dir.Child("FILES.Bak")), "old list");
+    EXPECT_FALSE(HostFileExists(temporary));
+    if (victim_exists) {
+      EXPECT_EQ(ReadHostFile(victim), "secret");
+    } else {
+      EXPECT_FALSE(HostFileExists(victim));
+    }
+  }
+}
+
+// A temporary name that cannot be freed fails the write before a byte of it.
+TEST(SafeFileDiskTest, TemporaryNameThatCannotBeFreedFailsSafely) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string list = dir.Child("FILES.BBS");
+  const std::string temporary = dir.Child("FILES.BB$");
+  WriteHostFile(list, "old list");
+  ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
+  WriteHostFile(temporary + "/kept", "x");
+  PosixPlatform platform;
+  SafeFile file(platform, list, temporary);
+  EXPECT_FALSE(file.Open());
+  EXPECT_FALSE(file.Write("new list"));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(file.failure(), SafeFile::Failure::kCreate);
+  EXPECT_EQ(file.cause(), "Is a directory");
+  EXPECT_EQ(ReadHostFile(list), "old list");
+  EXPECT_EQ(ReadHostFile(temporary + "/kept"), "x");
 }
 
 // The same through OpenUnlessUnchanged: the first bytes match the target, the

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# FILELIST with writes that fail: a file-size limit that the lists of three
+# FILELIST and RESTORE with writes that fail: a file-size limit that the lists of three
 # big areas (and the file lists and the file database) exceed, and area directories that cannot
 # be written. Every failure is logged, the other areas are written, the run
 # ends with status 3, and the lists that could not be written are untouched.
@@ -69,6 +69,35 @@ done
 lists size | cmp -s - new.md5 || fail "size limit: the next run did not write every list"
 echo "size limit: ok"
 
+# --- RESTORE under a file-size limit ------------------------------------------
+# Lists of about 24 KB and a limit of 16 KB: no list can be restored, each
+# is told on standard error and in the log, the run ends with status 3, and
+# every list stays as it was, none half written.
+bash "$here/lib/make_board.sh" rest 3 300
+(cd rest && "$KRVXW" filelist > out.txt 2>&1) || fail "restore: the first run failed"
+expected=""
+for a in 001 002 003; do
+  [ "$(stat -c %s "rest/files/a$a/FILES.BBS")" -gt 16384 ] || fail "restore: list $a fits the limit"
+  printf 'changed since\r\n' > "rest/files/a$a/FILES.BBS"
+  expected+="krvxw: cannot write files/a$a/FILES.BBS: File too large"$'\n'
+done
+# A log of its own, well under the limit.
+rm -f rest/korvex.log
+status=0
+(cd rest && prlimit --fsize=16384 "$KRVXW" restore > out.txt 2> err.txt) || status=$?
+[ "$status" -eq 3 ] || { cat rest/out.txt rest/err.txt; fail "restore: exited $status, not 3"; }
+[ "$(cat rest/err.txt)"$'\n' = "$expected" ] || { cat rest/err.txt; fail "restore: standard error"; }
+while IFS= read -r line; do
+  grep -qF " KVX0 $line" rest/korvex.log || fail "restore: \"$line\" is not in the log"
+done < rest/err.txt
+for a in 001 002 003; do
+  [ "$(cat "rest/files/a$a/FILES.BBS")" = $'changed since\r' ] || fail "restore: list $a changed"
+  [ ! -e "rest/files/a$a/FILES.BBS.tmp" ] || fail "restore: a temporary list was left in $a"
+done
+(cd rest && "$KRVXW" restore > out.txt 2>&1) || fail "restore: the unlimited run failed"
+[ "$(stat -c %s rest/files/a001/FILES.BBS)" -gt 16384 ] || fail "restore: the unlimited run restored nothing"
+echo "restore under a size limit: ok"
+
 # --- failures told with every log switch off ----------------------------------
 # Each case: the board is made ready by a function, then the run's words,
 # the exit status and the one line on standard error; the log, when one was
@@ -79,6 +108,10 @@ bash "$here/lib/make_board.sh" quiet_src 4 3
 sed -i 's/^\(LOG\.MODULE\.[A-Z]*\).*/\1 - - - - - - - - - - - -/' quiet_src/krvx.ctl
 no_ctl() { rm krvx.ctl; }
 temp_is_dir() { mkdir 'files/a002/FILES.BB$'; }
+# Temporary names that cannot be freed: each write fails, none goes elsewhere.
+db_temp_is_dir() { mkdir files.db.tmp; }
+backup_temp_is_dir() { mkdir backup.bbs.tmp; }
+restore_temp_is_dir() { "$KRVXW" filelist > /dev/null; mkdir files/a002/FILES.BBS.tmp; }
 log_in_file() { : > plain; sed -i 's|^LOG.LOGFILE .*|LOG.LOGFILE "plain/korvex.log"|' krvx.ctl; }
 bad_line() { printf 'LOG.NO_SUCH_WORD 1\n' >> krvx.ctl; }
 no_filearea() { rm filearea.ctl; }
@@ -94,6 +127,9 @@ cases=(
   "no_ctl|filelist|1|krvxw: cannot read krvx.ctl: No such file or directory"
   "temp_is_dir|filelist -nolst|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
   "temp_is_dir|update Gen.A002|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
+  "db_temp_is_dir|filelist -nolst|3|krvxw: cannot write files.db: Is a directory"
+  "backup_temp_is_dir|filelist -nolst|3|krvxw: cannot write backup.bbs: Is a directory"
+  "restore_temp_is_dir|restore|3|krvxw: cannot write files/a002/FILES.BBS: Is a directory"
   "log_in_file|update Gen.A001|2|krvxw: cannot write plain/korvex.log: Not a directory"
   "bad_line|config|1|krvxw: cannot use krvx.ctl: error in line $(($(wc -l < quiet_src/krvx.ctl) + 1))"
   "no_filearea|filelist|3|krvxw: cannot read filearea.ctl: No such file or directory"
