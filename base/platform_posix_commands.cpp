@@ -1,10 +1,67 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "base/platform_posix.h"
+
+namespace {
+
+// A command runs in a process group of its own, and whatever it starts
+// stays in that group. The group ends with us: an interrupt sends it
+// SIGTERM (platform_posix_signals.cpp), and a guard process, which holds
+// the read end of a pipe whose write end only we have, sends it SIGKILL
+// when the pipe ends without the byte that says the command is over: we
+// died, however. A parent-death signal alone would end the shell, not what
+// the shell started.
+struct CommandGuard {
+  pid_t pid = -1;
+  int done_fd = -1;
+};
+
+CommandGuard StartGuard(pid_t group) {
+  CommandGuard guard;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return guard;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    return guard;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls. The signals meant for us are not for
+    // the guard: it ends by the pipe alone.
+    close(pipe_fds[1]);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &ignore, nullptr);
+    char done = 0;
+    ssize_t got;
+    do {
+      got = read(pipe_fds[0], &done, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) kill(-group, SIGKILL);
+    _exit(0);
+  }
+  close(pipe_fds[0]);
+  guard.pid = pid;
+  guard.done_fd = pipe_fds[1];
+  return guard;
+}
+
+void EndGuard(const CommandGuard& guard) {
+  if (guard.pid < 0) return;
+  (void)!write(guard.done_fd, "x", 1);
+  close(guard.done_fd);
+  while (waitpid(guard.pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
 
 int PosixPlatform::OpenCapture(const std::string& board_path, bool append) {
   if (board_path.empty()) return -1;
@@ -31,6 +88,7 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
     close_captures();
     return -1;
   }
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(report[0]);
@@ -40,6 +98,10 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
   }
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
+    setpgid(0, 0);
+    // Should the guard not start, the shell at least ends with us.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
     if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
     if (!dir.empty()) (void)chdir(dir.c_str());
@@ -48,8 +110,12 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
   }
+  // Set on both sides, so the group exists whichever runs first.
+  setpgid(pid, pid);
   close(report[1]);
   close_captures();
+  const CommandGuard guard = StartGuard(pid);
+  NoteCommandGroup(pid);
   int exec_error = 0;
   ssize_t got;
   do {
@@ -57,6 +123,15 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
+  // The shell is waited for without reaping it first: while its zombie
+  // holds the group's number, a kill of the group cannot reach another.
+  siginfo_t ended = {};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  NoteCommandGroup(0);
+  // After an interrupt, what did not end on SIGTERM ends now.
+  if (InterruptSignal() != 0) kill(-pid, SIGKILL);
+  EndGuard(guard);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
