@@ -33,16 +33,21 @@ CommandGuard StartGuard(pid_t group) {
     return guard;
   }
   if (pid == 0) {
-    // Only async-signal-safe calls. The signals meant for us are not for
-    // the guard: it ends by the pipe alone.
+    // Only async-signal-safe calls. Nothing of ours stays open in the
+    // guard, the lock least of all: only the pipe, as its standard input.
+    // The signals meant for us are not for the guard: it ends by the pipe.
     close(pipe_fds[1]);
+    if (dup2(pipe_fds[0], STDIN_FILENO) < 0) _exit(0);
+    if (close_range(STDIN_FILENO + 1, ~0U, 0) != 0) {
+      for (int fd = STDIN_FILENO + 1; fd < 1024; ++fd) close(fd);
+    }
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &ignore, nullptr);
     char done = 0;
     ssize_t got;
     do {
-      got = read(pipe_fds[0], &done, 1);
+      got = read(STDIN_FILENO, &done, 1);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) kill(-group, SIGKILL);
     _exit(0);
