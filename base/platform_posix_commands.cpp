@@ -14,12 +14,12 @@ namespace {
 // stays in that group. The group ends with us: an interrupt sends it
 // SIGTERM (platform_posix_signals.cpp), and a guard process, which holds
 // the read end of a pipe whose write end only we have, sends it SIGKILL
-// when the pipe ends without the byte that says the command is over: we
-// died, however. A parent-death signal alone would end the shell, not what
-// the shell started.
+// when the pipe ends while the command runs: we died, however. A
+// parent-death signal alone would end the shell, not what the shell
+// started.
 struct CommandGuard {
   pid_t pid = -1;
-  int done_fd = -1;
+  int pipe_fd = -1;
 };
 
 CommandGuard StartGuard(pid_t group) {
@@ -44,26 +44,27 @@ CommandGuard StartGuard(pid_t group) {
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &ignore, nullptr);
-    char done = 0;
-    ssize_t got;
-    do {
-      got = read(STDIN_FILENO, &done, 1);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) kill(-group, SIGKILL);
+    char byte = 0;
+    while (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+    kill(-group, SIGKILL);
     _exit(0);
   }
   close(pipe_fds[0]);
   guard.pid = pid;
-  guard.done_fd = pipe_fds[1];
+  guard.pipe_fd = pipe_fds[1];
   return guard;
 }
 
+// The guard is ended before its pipe is closed, which would set it off.
+// A kill, not a byte down the pipe: a write to a guard that died would
+// raise SIGPIPE in us.
 void EndGuard(const CommandGuard& guard) {
   if (guard.pid < 0) return;
-  (void)!write(guard.done_fd, "x", 1);
-  close(guard.done_fd);
+  kill(guard.pid, SIGKILL);
   while (waitpid(guard.pid, nullptr, 0) < 0 && errno == EINTR) {
   }
+  close(guard.pipe_fd);
 }
 
 }  // namespace
