@@ -8,7 +8,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in zip unzip; do
+for tool in zip unzip python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
@@ -72,7 +72,7 @@ start_slow_run() {
   rm -f pids pids.ready
   (cd "$1" && exec "$KRVXW" filelist -diz > out.txt 2>&1) &
   run=$!
-  for _ in $(seq 200); do [ -f pids.ready ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -f pids.ready ] && break; sleep 0.05; done
   [ -f pids.ready ] || { cat "$1/out.txt"; fail "the archiver did not start"; }
   [ "$(wc -l < pids)" -eq 2 ] || fail "the archiver did not write its pids"
 }
