@@ -20,20 +20,44 @@ bool MatchesAnyMask(const std::vector<std::string>& masks, std::string_view name
                      [&](const std::string& mask) { return strcmpx(mask, name); });
 }
 
-// The archive's last-write time, put back after an add.
-class KeptFileTime {
- public:
-  KeptFileTime(Platform& platform, std::string path)
-      : platform_(platform), path_(std::move(path)), saved_(platform.GetFileTime(path_)) {}
-  void Restore() {
-    if (saved_) (void)platform_.SetFileTime(path_, *saved_);
-  }
+// An add works on a copy beside the archive, renamed over it only once the
+// archiver succeeded and the copy has the archive's date and time: a failure
+// or a kill leaves the archive as it was. The copy's name starts with '.',
+// which directory listings pass over, so a copy left by a killed run is never
+// listed, and the next add to that archive removes it; it ends in the
+// archive's own name, extension included, which some archivers go by.
+constexpr char kCopyPrefix[] = ".krvx-";
 
- private:
-  Platform& platform_;
-  std::string path_;
-  std::optional<DosDateTime> saved_;
-};
+std::string CopyName(std::string_view name) { return kCopyPrefix + std::string(name); }
+
+std::string CopyPathOf(std::string_view archive_path) {
+  const std::string_view name = PathBaseName(archive_path);
+  return std::string(archive_path.substr(0, archive_path.size() - name.size())) + CopyName(name);
+}
+
+// REQUEST's $(ARC) names the copy at COPY_PATH. The archive's size after
+// the add, nullopt when it was left as it was.
+std::optional<uint64_t> AddOnCopy(ArchiverContext& archiver, std::string_view archive_path,
+                                  const std::string& copy_path, const ArchiverRequest& request) {
+  Platform& platform = archiver.platform;
+  const std::string archive(archive_path);
+  const std::optional<DosDateTime> time = platform.GetFileTime(archive);
+  if (!time || !platform.CopyToNew(archive, copy_path)) {
+    lprintf(kModReadFile, kLevelWarning, kAddCopyFailed, archive.c_str(), copy_path.c_str(),
+            platform.LastErrorText().c_str());
+    return std::nullopt;
+  }
+  const bool added = RunArchiver(archiver, request) == 0 && platform.InterruptSignal() == 0;
+  if (added && platform.SetFileTime(copy_path, *time) && platform.RenameFile(copy_path, archive)) {
+    return platform.FileSize(archive);
+  }
+  if (added) {
+    lprintf(kModReadFile, kLevelWarning, kAddReplaceFailed, copy_path.c_str(), archive.c_str(),
+            platform.LastErrorText().c_str());
+  }
+  (void)platform.RemoveFile(copy_path);
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -126,53 +150,55 @@ DescLines ExtractWithExternal(DescriptionOps& ops, size_t external, std::string_
   return lines;
 }
 
-void AddDescriptionToArchive(DescriptionOps& ops, int kind, const FileArea& area,
-                             const FileRecord& record, std::string_view archive_path) {
-  if (!ops.write_file_id_diz) return;
+std::optional<uint64_t> AddDescriptionToArchive(DescriptionOps& ops, int kind, const FileArea& area,
+                                                const FileRecord& record,
+                                                std::string_view archive_path) {
+  if (!ops.write_file_id_diz) return std::nullopt;
   const Config& config = ops.archiver.config;
   Platform& platform = ops.archiver.platform;
   const std::string desc_name = FirstDescriptionName(config);
   const std::string rendered = WorkFilePath(config, desc_name);
   (void)ops.write_file_id_diz(rendered, area, record);
 
-  KeptFileTime kept(platform, std::string(archive_path));
+  const std::string copy_path = CopyPathOf(archive_path);
   ArchiverRequest request;
   request.use = kind == kArchiveKindRar ? ArchiverUse::kRarAddDescription
                                         : ArchiverUse::kZipAddDescription;
-  request.arc = archive_path;
+  request.arc = copy_path;
   request.diz = rendered;
   request.shown_left = desc_name;
   request.shown_right = PathBaseName(archive_path);
-  (void)RunArchiver(ops.archiver, request);
-  kept.Restore();
+  std::optional<uint64_t> size = AddOnCopy(ops.archiver, archive_path, copy_path, request);
   (void)platform.RemoveFile(rendered);
+  return size;
 }
 
-void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
-                        const FileRecord& record, std::string_view header_name) {
-  KeptFileTime kept(ops.archiver.platform, area.download_path + record.name.c_str());
+std::optional<uint64_t> AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
+                                           const FileRecord& record, std::string_view header_name) {
+  const std::string copy_name = CopyName(record.name.view());
   ArchiverRequest request;
   request.use = kind == kArchiveKindRar ? ArchiverUse::kRarAddHeader : ArchiverUse::kZipAddHeader;
-  request.arc = record.name.view();
+  request.arc = copy_name;
   request.diz = header_name;
   request.shown_left = header_name;
   request.shown_right = record.name.view();
   request.download_path = area.download_path;
-  (void)RunArchiver(ops.archiver, request);
-  kept.Restore();
+  return AddOnCopy(ops.archiver, area.download_path + record.name.c_str(),
+                   area.download_path + copy_name, request);
 }
 
-void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record) {
+std::optional<uint64_t> AddMissingDescription(DescriptionOps& ops, const FileArea& area,
+                                              const FileRecord& record) {
   const Config& config = ops.archiver.config;
   Platform& platform = ops.archiver.platform;
-  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return;
+  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return std::nullopt;
   const std::string path = area.download_path + record.name.c_str();
   OpenedArchive opened = OpenArchive(platform, config, path);
   const int kind = opened.kind;
-  if (kind == kArchiveKindNone) return;
+  if (kind == kArchiveKindNone) return std::nullopt;
   if (kind >= kArchiveKindExternal) {
     lprintf(kModReadFile, kLevelWarning, "%s", kNoHandlerForFormat);
-    return;
+    return std::nullopt;
   }
 
   const bool rar = kind == kArchiveKindRar;
@@ -181,7 +207,7 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
       record.lines.empty() ? std::string_view() : std::string_view(record.lines.front().text);
   if (EqualsIgnoringCase(first_line, def.no_desc_first)) {
     lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarNotImporting : kZipNotImporting);
-    return;
+    return std::nullopt;
   }
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
   // A damaged RAR header (-1) gets nothing added either.
@@ -190,5 +216,6 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
                           : ZipHasDescription(*opened.src) == 0;
   // Closed before the ADD command rewrites the archive.
   opened.src.reset();
-  if (absent && def.add) AddDescriptionToArchive(ops, kind, area, record, path);
+  if (!absent || !def.add) return std::nullopt;
+  return AddDescriptionToArchive(ops, kind, area, record, path);
 }

@@ -4,6 +4,7 @@
 // FILE_ID.DIZ or an upload header file put into RAR and ZIP archives with
 // their ADD commands, the archive keeping its date and time.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,12 +52,18 @@ std::string FirstDescriptionName(const Config& config);
 [[nodiscard]] DescLines ExtractWithExternal(DescriptionOps& ops, size_t external,
                                             std::string_view archive_path);
 
-// KIND is kArchiveKindRar or kArchiveKindZip.
-void AddDescriptionToArchive(DescriptionOps& ops, int kind, const FileArea& area,
-                             const FileRecord& record, std::string_view archive_path);
+// The adds work on a copy of the archive that replaces it, dated as the
+// archive was, once the archiver succeeded; otherwise the archive is left as
+// it was. They give the archive's size after the add, nullopt when it was
+// not changed. KIND is kArchiveKindRar or kArchiveKindZip.
+[[nodiscard]] std::optional<uint64_t> AddDescriptionToArchive(
+    DescriptionOps& ops, int kind, const FileArea& area, const FileRecord& record,
+    std::string_view archive_path);
 // HEADER_NAME lies beside the archive in the area's download directory.
-void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
-                        const FileRecord& record, std::string_view header_name);
+[[nodiscard]] std::optional<uint64_t> AddHeaderToArchive(
+    DescriptionOps& ops, int kind, const FileArea& area, const FileRecord& record,
+    std::string_view header_name);
 // The -diz step for a record that has a description: a RAR or ZIP archive
 // without a description file gets a rendered one.
-void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record);
+[[nodiscard]] std::optional<uint64_t> AddMissingDescription(
+    DescriptionOps& ops, const FileArea& area, const FileRecord& record);

@@ -1,10 +1,24 @@
 #include "areas/archive_sources.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "areas/archive_sources_messages.h"
 #include "areas/header_file.h"
 #include "base/log.h"
+
+namespace {
+
+// The lists give an archive's size after an add; its date stays.
+void TakeSize(FileRecord& record, std::optional<uint64_t> size) {
+  using Size = decltype(record.size);
+  if (size)
+    record.size = static_cast<Size>(std::min<uint64_t>(*size, std::numeric_limits<Size>::max()));
+}
+
+}  // namespace
 
 ArchiveSources::ArchiveSources(int start_drive, std::string start_directory,
                                FileIdDizWriter write_file_id_diz)
@@ -79,13 +93,14 @@ void ArchiveSources::SourceRarOrZip(DescribeContext& ctx, DescribeTarget& target
   if (record.lines.empty() && header_exists) {
     ReadHeader(ctx, target, header);
     if ((target.auto_uue->hdr_flags & kHdrAddDiz) != 0 && def.add) {
-      AddDescriptionToArchive(ops, kind, target.area, record, target.path);
+      TakeSize(record, AddDescriptionToArchive(ops, kind, target.area, record, target.path));
     }
   }
   MarkRecord(ctx, record, kSourceNoDescription, def.no_desc);
   if (!header_exists) return;
   if ((target.auto_uue->hdr_flags & kHdrAddHdr) != 0 && def.add) {
-    AddHeaderToArchive(ops, kind, target.area, record, HeaderPath(record.name.view()));
+    TakeSize(record,
+             AddHeaderToArchive(ops, kind, target.area, record, HeaderPath(record.name.view())));
   }
   if ((target.auto_uue->hdr_flags & kHdrDelHdr) != 0) (void)ctx.platform.RemoveFile(header);
 }
@@ -107,5 +122,5 @@ void ArchiveSources::SourceExternal(DescribeContext& ctx, DescribeTarget& target
 
 void ArchiveSources::AddMissingDescription(DescribeContext& ctx, DescribeTarget& target) {
   DescriptionOps ops = Ops(ctx);
-  ::AddMissingDescription(ops, target.area, target.record);
+  TakeSize(target.record, ::AddMissingDescription(ops, target.area, target.record));
 }

@@ -60,6 +60,27 @@ std::unique_ptr<WholeFile> FileSystem::OpenWholeFile(std::string_view path) {
   return std::make_unique<ReadWholeFileBytes>(std::move(*bytes));
 }
 
+bool FileSystem::CopyToNew(std::string_view from, std::string_view to) {
+  std::unique_ptr<InputFile> in = OpenRead(from);
+  if (!in) return false;
+  (void)RemoveFile(to);
+  std::unique_ptr<OutputFile> out = OpenWrite(to, WriteMode::kCreateNew);
+  if (!out) return false;
+  bool ok = true;
+  std::array<char, 65536> chunk;
+  while (ok) {
+    std::optional<size_t> got = in->Read(chunk);
+    if (!got || *got == 0) {
+      ok = got.has_value();
+      break;
+    }
+    ok = out->Write(std::string_view(chunk.data(), *got));
+  }
+  ok = out->Close() && ok;
+  if (!ok) (void)RemoveFile(to);
+  return ok;
+}
+
 std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path) {
   std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return std::nullopt;

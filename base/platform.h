@@ -121,6 +121,11 @@ struct FileSystem {
   [[nodiscard]] virtual bool RenameFile(std::string_view from, std::string_view to) = 0;
   // A hard link, or a copy where links fail; replaces an existing target.
   [[nodiscard]] virtual bool LinkOrCopy(std::string_view from, std::string_view to) = 0;
+  // A new file TO with the bytes of FROM, made only by us: a stale entry of
+  // that name is removed first (a link is removed, never followed), TO is
+  // created exclusively, and removed again when the copy fails. This one
+  // copies through OpenRead and OpenWrite; a platform may keep the mode.
+  [[nodiscard]] virtual bool CopyToNew(std::string_view from, std::string_view to);
   // Finds the case variants of PATHS, names in one directory that are about
   // to be created or replaced, all at once, and keeps them for those paths
   // until ReleaseNames: where a lookup lists the directory, one listing

@@ -112,6 +112,19 @@ class PosixOutputFile : public OutputFile {
   std::string error_text_;
 };
 
+// Reads FD to its end and hands every chunk to WRITE; false when a read or
+// a write fails.
+template <typename Write>
+bool CopyBytes(int fd, Write write) {
+  std::array<char, 65536> chunk;
+  for (;;) {
+    ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!write(std::string_view(chunk.data(), static_cast<size_t>(n)))) return false;
+  }
+}
+
 // Where links fail, a copy with the mode of the original, written like
 // every file we rewrite. The paths are host paths already; they map to
 // themselves.
@@ -131,17 +144,8 @@ bool CopyFile(Platform& platform, const std::string& from, const std::string& to
     return false;
   }
   SafeFile copy(platform, to, temporary);
-  bool ok = copy.Open(std::make_unique<PosixOutputFile>(out));
-  std::array<char, 65536> chunk;
-  while (ok) {
-    ssize_t n = read(in, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = copy.Write(std::string_view(chunk.data(), static_cast<size_t>(n)));
-  }
+  bool ok = copy.Open(std::make_unique<PosixOutputFile>(out)) &&
+            CopyBytes(in, [&](std::string_view bytes) { return copy.Write(bytes); });
   close(in);
   return ok && copy.Commit();
 }
@@ -297,6 +301,37 @@ bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
     return false;
   }
   return CopyFile(*this, source, target, temporary);
+}
+
+bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
+  const std::string source = MapToHostPath(from);
+  const std::string target = MapToHostPath(to);
+  int in = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (!Noted(in >= 0)) return false;
+  struct stat st;
+  if (!Noted(fstat(in, &st) == 0) || !S_ISREG(st.st_mode)) {
+    if (last_error_.empty()) last_error_ = std::strerror(EINVAL);
+    close(in);
+    return false;
+  }
+  struct stat stale;
+  if (lstat(target.c_str(), &stale) == 0 && !S_ISDIR(stale.st_mode)) (void)unlink(target.c_str());
+  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (!Noted(out >= 0)) {
+    close(in);
+    return false;
+  }
+  // The copy replaces the original: it keeps its owner when we may give it.
+  (void)!fchown(out, st.st_uid, st.st_gid);
+  bool ok = fchmod(out, st.st_mode & 0777) == 0 && CopyBytes(in, [&](std::string_view bytes) {
+              return WriteAll(out, bytes.data(), bytes.size());
+            });
+  ok = ok && fsync(out) == 0;
+  ok = close(out) == 0 && ok;
+  (void)Noted(ok);
+  close(in);
+  if (!ok) (void)unlink(target.c_str());
+  return ok;
 }
 
 namespace {

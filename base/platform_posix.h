@@ -5,6 +5,8 @@
 // (local times), platform_posix_commands.cpp, platform_posix_clock.cpp
 // (clock and terminal) and platform_posix_signals.cpp (interrupts).
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ class PosixPlatform : public Platform {
   // instead of ending the process; a signal ignored when we started stays
   // ignored.
   static void CatchInterrupts();
+  // The process group of the command that runs now (0: none): an interrupt
+  // sends it SIGTERM.
+  static void NoteCommandGroup(pid_t group);
   int InterruptSignal() override;
 
   std::unique_ptr<InputFile> OpenRead(std::string_view path) override;
@@ -35,6 +40,8 @@ class PosixPlatform : public Platform {
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to) override;
   bool LinkOrCopy(std::string_view from, std::string_view to) override;
+  // Keeps the mode, and the owner where we may give it.
+  bool CopyToNew(std::string_view from, std::string_view to) override;
   void HoldNames(std::span<const std::string_view> paths) override;
   void ReleaseNames() override;
   std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,63 @@ namespace {
 
 // Only a file of its own: no link, FIFO or second name of another file.
 bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+
+// A command runs in a process group of its own, and whatever it starts
+// stays in that group. The group ends with us: an interrupt sends it
+// SIGTERM (platform_posix_signals.cpp), and a guard process, which holds
+// the read end of a pipe whose write end only we have, sends it SIGKILL
+// when the pipe ends while the command runs: we died, however. A
+// parent-death signal alone would end the shell, not what the shell
+// started.
+struct CommandGuard {
+  pid_t pid = -1;
+  int pipe_fd = -1;
+};
+
+CommandGuard StartGuard(pid_t group) {
+  CommandGuard guard;
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return guard;
+  pid_t pid = fork();
+  if (pid < 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    return guard;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls. Nothing of ours stays open in the
+    // guard, the lock least of all: only the pipe, as its standard input.
+    // The signals meant for us are not for the guard: it ends by the pipe.
+    close(pipe_fds[1]);
+    if (dup2(pipe_fds[0], STDIN_FILENO) < 0) _exit(0);
+    if (close_range(STDIN_FILENO + 1, ~0U, 0) != 0) {
+      for (int fd = STDIN_FILENO + 1; fd < 1024; ++fd) close(fd);
+    }
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &ignore, nullptr);
+    char byte = 0;
+    while (read(STDIN_FILENO, &byte, 1) < 0 && errno == EINTR) {
+    }
+    kill(-group, SIGKILL);
+    _exit(0);
+  }
+  close(pipe_fds[0]);
+  guard.pid = pid;
+  guard.pipe_fd = pipe_fds[1];
+  return guard;
+}
+
+// The guard is ended before its pipe is closed, which would set it off.
+// A kill, not a byte down the pipe: a write to a guard that died would
+// raise SIGPIPE in us.
+void EndGuard(const CommandGuard& guard) {
+  if (guard.pid < 0) return;
+  kill(guard.pid, SIGKILL);
+  while (waitpid(guard.pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(guard.pipe_fd);
+}
 
 }  // namespace
 
@@ -50,6 +109,7 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
     close_captures();
     return -1;
   }
+  const pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     close(report[0]);
@@ -59,6 +119,10 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
   }
   if (pid == 0) {
     // Only async-signal-safe calls from here on.
+    setpgid(0, 0);
+    // Should the guard not start, the shell at least ends with us.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
     if (err_fd >= 0) dup2(err_fd, STDERR_FILENO);
     if (!dir.empty()) (void)chdir(dir.c_str());
@@ -67,8 +131,12 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
     (void)!write(report[1], &error, sizeof error);
     _exit(127);
   }
+  // Set on both sides, so the group exists whichever runs first.
+  setpgid(pid, pid);
   close(report[1]);
   close_captures();
+  const CommandGuard guard = StartGuard(pid);
+  NoteCommandGroup(pid);
   int exec_error = 0;
   ssize_t got;
   do {
@@ -76,6 +144,15 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
   } while (got < 0 && errno == EINTR);
   close(report[0]);
 
+  // The shell is waited for without reaping it first: while its zombie
+  // holds the group's number, a kill of the group cannot reach another.
+  siginfo_t ended = {};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  NoteCommandGroup(0);
+  // After an interrupt, what did not end on SIGTERM ends now.
+  if (InterruptSignal() != 0) kill(-pid, SIGKILL);
+  EndGuard(guard);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;

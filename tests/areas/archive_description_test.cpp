@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -209,58 +210,176 @@ TEST_F(ArchiveDescriptionTest, AddDescriptionRendersAddsAndKeepsTheTime) {
     return true;
   };
   std::string added;
+  std::string copied;
   platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
     added = p.Content("/TEMP/FILE_ID.DIZ").value_or("(none)");
-    p.AddFile("C:\\FILES\\FOO.ZIP", "PK\x03\x04 changed", kLaterTime);
+    copied = p.Content("/FILES/.krvx-FOO.ZIP").value_or("(none)");
+    p.AddFile("C:\\FILES\\.krvx-FOO.ZIP", "PK\x03\x04 changed", kLaterTime);
     return 0;
   });
   DescriptionOps ops = Ops();
-  AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP");
+  EXPECT_EQ(AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP"),
+            12u);
   EXPECT_EQ(rendered_path, "C:\\TEMP\\FILE_ID.DIZ");
   EXPECT_EQ(added, "C:\\FILES\\A fine program\r\n");
-  EXPECT_EQ(Lines(), Texts{"zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'"});
+  // The archiver works on a copy, which then replaces the archive.
+  EXPECT_EQ(copied, "PK\x03\x04");
+  EXPECT_EQ(Lines(), Texts{"zip -j '/FILES/.krvx-FOO.ZIP' '/TEMP/FILE_ID.DIZ'"});
   EXPECT_EQ(platform_.commands()[0].work_dir, "/TEMP");
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FOO.ZIP"), "PK\x03\x04 changed");
   EXPECT_EQ(platform_.GetFileTime("C:\\FILES\\FOO.ZIP"), kArchiveTime);
+  EXPECT_FALSE(platform_.HasFile("/FILES/.krvx-FOO.ZIP"));
   EXPECT_FALSE(platform_.HasFile("/TEMP/FILE_ID.DIZ"));
-  EXPECT_EQ(
-      logged_.Messages(),
-      (Texts{"7 3  ADD:   FILE_ID.DIZ => FOO.ZIP",
-             "6 4   executing: zip -j '/FILES/FOO.ZIP' '/TEMP/FILE_ID.DIZ'", "7 5     return: 0"}));
+  EXPECT_EQ(logged_.Messages(),
+            (Texts{"7 3  ADD:   FILE_ID.DIZ => FOO.ZIP",
+                   "6 4   executing: zip -j '/FILES/.krvx-FOO.ZIP' '/TEMP/FILE_ID.DIZ'",
+                   "7 5     return: 0"}));
 }
 
-TEST_F(ArchiveDescriptionTest, FailedAddStillRestoresTheTime) {
+// A copy left by a killed run is removed, never written through.
+TEST_F(ArchiveDescriptionTest, AStaleCopyIsReplaced) {
   platform_.AddFile("C:\\FILES\\FOO.RAR", "Rar!", kArchiveTime);
+  platform_.AddFile("C:\\FILES\\.krvx-FOO.RAR", "Rar! half written", kLaterTime);
   writer_ = [&](std::string_view path, const FileArea&, const FileRecord&) {
     platform_.AddFile(path, "x");
     return true;
   };
+  std::string copied;
   platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
-    (void)p.SetFileTime("C:\\FILES\\FOO.RAR", kLaterTime);
-    return 1;
+    copied = p.Content("/FILES/.krvx-FOO.RAR").value_or("(none)");
+    return 0;
   });
   DescriptionOps ops = Ops();
-  AddDescriptionToArchive(ops, kArchiveKindRar, area_, record_, "C:\\FILES\\FOO.RAR");
-  EXPECT_EQ(platform_.GetFileTime("C:\\FILES\\FOO.RAR"), kArchiveTime);
-  EXPECT_EQ(logged_.Messages().back(), "6 5     error: 0");
+  EXPECT_EQ(AddDescriptionToArchive(ops, kArchiveKindRar, area_, record_, "C:\\FILES\\FOO.RAR"),
+            4u);
+  EXPECT_EQ(copied, "Rar!");
+  EXPECT_EQ(Lines(), Texts{"rar a '/FILES/.krvx-FOO.RAR' '/TEMP/FILE_ID.DIZ'"});
+  EXPECT_FALSE(platform_.HasFile("/FILES/.krvx-FOO.RAR"));
+}
+
+// Whatever goes wrong, the archive keeps its bytes and its time, and the
+// copy is gone.
+TEST_F(ArchiveDescriptionTest, AFailedAddLeavesTheArchiveAsItWas) {
+  writer_ = [&](std::string_view path, const FileArea&, const FileRecord&) {
+    platform_.AddFile(path, "x");
+    return true;
+  };
+  struct Row {
+    const char* name;
+    int status;
+    int signal;  // arrives while the archiver runs
+    bool fail_copy;
+    bool fail_rename;
+    Texts want_log;
+  } rows[] = {
+      {"the archiver fails",
+       1,
+       0,
+       false,
+       false,
+       {"6 3  ADD:   FILE_ID.DIZ => FOO.RAR",
+        "6 4   executing: rar a '/FILES/.krvx-FOO.RAR' '/TEMP/FILE_ID.DIZ'", "6 5     error: 0"}},
+      {"an interrupt during the add",
+       0,
+       SIGTERM,
+       false,
+       false,
+       {"6 3  ADD:   FILE_ID.DIZ => FOO.RAR",
+        "6 4   executing: rar a '/FILES/.krvx-FOO.RAR' '/TEMP/FILE_ID.DIZ'", "6 5     return ok"}},
+      {"the copy cannot replace the archive",
+       0,
+       0,
+       false,
+       true,
+       {"6 3  ADD:   FILE_ID.DIZ => FOO.RAR",
+        "6 4   executing: rar a '/FILES/.krvx-FOO.RAR' '/TEMP/FILE_ID.DIZ'", "6 5     return ok",
+        "4 2     cannot put C:\\FILES\\.krvx-FOO.RAR in place of C:\\FILES\\FOO.RAR: Permission "
+        "denied"}},
+      // Injected failures stay: this row comes last.
+      {"the copy cannot be made",
+       0,
+       0,
+       true,
+       false,
+       {"4 2     cannot copy C:\\FILES\\FOO.RAR to C:\\FILES\\.krvx-FOO.RAR: Permission denied"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePlatform& p = platform_;
+    p.AddFile("C:\\FILES\\FOO.RAR", "Rar!", kArchiveTime);
+    if (row.fail_copy) p.FailOpenWrite("C:\\FILES\\.krvx-FOO.RAR");
+    if (row.fail_rename) p.FailRename("C:\\FILES\\FOO.RAR");
+    const size_t runs = p.commands().size();
+    p.SetInterruptSignal(0);
+    p.SetCommandHandler([&](const RecordedCommand&, FakePlatform& fake) {
+      fake.AddFile("C:\\FILES\\.krvx-FOO.RAR", "Rar! half", kLaterTime);
+      fake.SetInterruptSignal(row.signal);
+      return row.status;
+    });
+    DescriptionOps ops = Ops();
+    EXPECT_EQ(AddDescriptionToArchive(ops, kArchiveKindRar, area_, record_, "C:\\FILES\\FOO.RAR"),
+              std::nullopt);
+    EXPECT_EQ(p.Content("C:\\FILES\\FOO.RAR"), "Rar!");
+    EXPECT_EQ(p.GetFileTime("C:\\FILES\\FOO.RAR"), kArchiveTime);
+    EXPECT_FALSE(p.HasFile("C:\\FILES\\.krvx-FOO.RAR"));
+    EXPECT_EQ(p.commands().size(), runs + (row.fail_copy ? 0 : 1));
+    EXPECT_EQ(logged_.Messages(), row.want_log);
+  }
+}
+
+// The copy gets the archive's time before it takes the archive's place, so
+// that no moment shows the archive with the time of the add.
+TEST_F(ArchiveDescriptionTest, TheCopyIsDatedBeforeItReplacesTheArchive) {
+  class OrderPlatform : public FakePlatform {
+   public:
+    bool SetFileTime(std::string_view path, DosDateTime when) override {
+      calls.push_back("time " + std::string(path));
+      return FakePlatform::SetFileTime(path, when);
+    }
+    bool RenameFile(std::string_view from, std::string_view to) override {
+      calls.push_back("rename " + std::string(from) + " " + std::string(to));
+      return FakePlatform::RenameFile(from, to);
+    }
+    Texts calls;
+  } order;
+  order.AddFile("C:\\FILES\\FOO.ZIP", "PK\x03\x04", kArchiveTime);
+  order.AddDirectory("/TEMP");
+  order.SetCommandHandler([](const RecordedCommand&, FakePlatform& p) {
+    p.AddFile("C:\\FILES\\.krvx-FOO.ZIP", "PK\x03\x04 changed", kLaterTime);
+    return 0;
+  });
+  DescriptionOps ops{ArchiverContext{config_, order, macros_, 3, "/board"}, tally_, screen_,
+                     [&](std::string_view path, const FileArea&, const FileRecord&) {
+                       order.AddFile(path, "x");
+                       return true;
+                     }};
+  EXPECT_EQ(AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP"),
+            12u);
+  EXPECT_EQ(order.calls, (Texts{"time C:\\FILES\\.krvx-FOO.ZIP",
+                                "rename C:\\FILES\\.krvx-FOO.ZIP C:\\FILES\\FOO.ZIP"}));
+  EXPECT_EQ(order.GetFileTime("C:\\FILES\\FOO.ZIP"), kArchiveTime);
 }
 
 TEST_F(ArchiveDescriptionTest, WithoutATemplateEngineNothingIsAdded) {
   DescriptionOps ops = Ops();
-  AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP");
+  EXPECT_EQ(AddDescriptionToArchive(ops, kArchiveKindZip, area_, record_, "C:\\FILES\\FOO.ZIP"),
+            std::nullopt);
   EXPECT_TRUE(platform_.commands().empty());
 }
 
 TEST_F(ArchiveDescriptionTest, AddHeaderRunsInTheDownloadDirectory) {
   platform_.AddFile("C:\\FILES\\FOO.ZIP", "PK\x03\x04", kArchiveTime);
   platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
-    (void)p.SetFileTime("C:\\FILES\\FOO.ZIP", kLaterTime);
+    p.AddFile("C:\\FILES\\.krvx-FOO.ZIP", "PK\x03\x04 + header", kLaterTime);
     return 0;
   });
   DescriptionOps ops = Ops();
-  AddHeaderToArchive(ops, kArchiveKindZip, area_, record_, "FOO.hdr");
-  EXPECT_EQ(Lines(), Texts{"zip -j 'FOO.ZIP' 'FOO.hdr'"});
+  EXPECT_EQ(AddHeaderToArchive(ops, kArchiveKindZip, area_, record_, "FOO.hdr"), 13u);
+  EXPECT_EQ(Lines(), Texts{"zip -j '.krvx-FOO.ZIP' 'FOO.hdr'"});
   EXPECT_EQ(platform_.commands()[0].work_dir, "/FILES");
+  EXPECT_EQ(platform_.Content("C:\\FILES\\FOO.ZIP"), "PK\x03\x04 + header");
   EXPECT_EQ(platform_.GetFileTime("C:\\FILES\\FOO.ZIP"), kArchiveTime);
+  EXPECT_FALSE(platform_.HasFile("C:\\FILES\\.krvx-FOO.ZIP"));
   EXPECT_EQ(logged_.Messages().front(), "7 3  ADD:       FOO.hdr => FOO.ZIP");
 }
 
@@ -342,8 +461,10 @@ TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
     record.lines.push_back(DescLine{row.first_line});
     platform_.AddFile(std::string("C:\\FILES\\") + row.file, row.content);
     DescriptionOps ops = Ops();
-    AddMissingDescription(ops, area_, record);
+    const std::optional<uint64_t> size = AddMissingDescription(ops, area_, record);
     Texts log = logged_.Messages();
+    // The default archiver leaves the copy as it was.
+    EXPECT_EQ(size, row.want_add ? std::optional<uint64_t>(row.content.size()) : std::nullopt);
     if (row.want_add) {
       ASSERT_EQ(platform_.commands().size(), runs + 1);
       ASSERT_GE(log.size(), 1u);

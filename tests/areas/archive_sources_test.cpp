@@ -111,13 +111,14 @@ TEST_F(ArchiveSourcesTest, ZipHeaderDescriptionWithAddHdrAndDelHdr) {
   bool header_there_when_added = false;
   platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
     header_there_when_added = p.HasFile("/files/FOO.hdr");
-    (void)p.SetFileTime("/files/FOO.ZIP", kLaterTime);
+    p.AddFile("/files/.krvx-FOO.ZIP", "zip with more in it", kLaterTime);
     return 0;
   });
   Describe(&header_def_);
   EXPECT_EQ(TextsOf(r.lines), (Texts{"New release by Board Sysop"}));
-  EXPECT_EQ(Lines(), Texts{"zip -j 'FOO.ZIP' 'FOO.hdr'"});
+  EXPECT_EQ(Lines(), Texts{"zip -j '.krvx-FOO.ZIP' 'FOO.hdr'"});
   EXPECT_EQ(platform_.commands()[0].work_dir, "/files");
+  EXPECT_EQ(r.size, std::string_view("zip with more in it").size());
   EXPECT_TRUE(header_there_when_added);
   EXPECT_FALSE(platform_.HasFile("/files/FOO.hdr"));
   EXPECT_EQ(platform_.GetFileTime("/files/FOO.ZIP"), kArchiveTime);
@@ -137,7 +138,7 @@ TEST_F(ArchiveSourcesTest, AddDizRendersTheHeaderDescription) {
   };
   Describe(&header_def_);
   EXPECT_EQ(rendered_from, Texts{"New release by Board Sysop"});
-  EXPECT_EQ(Lines(), Texts{"zip -j '/files/FOO.ZIP' '/tmp/work/FILE_ID.DIZ'"});
+  EXPECT_EQ(Lines(), Texts{"zip -j '/files/.krvx-FOO.ZIP' '/tmp/work/FILE_ID.DIZ'"});
   EXPECT_EQ(platform_.commands()[0].work_dir, "/tmp/work");
   EXPECT_TRUE(platform_.HasFile("/files/FOO.hdr")) << "no DEL_HDR";
   EXPECT_FALSE(platform_.HasFile("/tmp/work/FILE_ID.DIZ"));
@@ -158,8 +159,8 @@ TEST_F(ArchiveSourcesTest, HeaderWithoutDescLinesLeavesTheDefaultLines) {
   Describe(&header_def_);
   EXPECT_EQ(TextsOf(r.lines), Texts{"ZIP without description"});
   EXPECT_EQ(rendered, 1u);
-  EXPECT_EQ(Lines(), (Texts{"zip -j '/files/FOO.ZIP' '/tmp/work/FILE_ID.DIZ'",
-                            "zip -j 'FOO.ZIP' 'FOO.hdr'"}));
+  EXPECT_EQ(Lines(), (Texts{"zip -j '/files/.krvx-FOO.ZIP' '/tmp/work/FILE_ID.DIZ'",
+                            "zip -j '.krvx-FOO.ZIP' 'FOO.hdr'"}));
   EXPECT_EQ(Messages(), (Texts{"5    FOO.ZIP", "5     ZIP, looking for description",
                                "5     extracting HDR", "5     no description found, marking"}));
 }
@@ -191,7 +192,7 @@ TEST_F(ArchiveSourcesTest, RarHeaderAddUsesTheRarAddCommand) {
   platform_.AddFile("/files/FOO.hdr", kHeader);
   header_def_.hdr_flags = kHdrAddHdr;
   Describe(&header_def_);
-  EXPECT_EQ(Lines(), Texts{"rar a 'FOO.RAR' 'FOO.hdr'"});
+  EXPECT_EQ(Lines(), Texts{"rar a '.krvx-FOO.RAR' 'FOO.hdr'"});
 }
 
 TEST_F(ArchiveSourcesTest, ExternalKind) {
@@ -248,12 +249,14 @@ TEST_F(ArchiveSourcesTest, DizStepAddsToADescribedZip) {
     return true;
   };
   platform_.SetCommandHandler([&](const RecordedCommand&, FakePlatform& p) {
-    (void)p.SetFileTime("/files/FOO.ZIP", kLaterTime);
+    p.AddFile("/files/.krvx-FOO.ZIP", "zip with more in it", kLaterTime);
     return 0;
   });
   Describe(nullptr);
-  EXPECT_EQ(Lines(), Texts{"zip -j '/files/FOO.ZIP' '/tmp/work/FILE_ID.DIZ'"});
+  EXPECT_EQ(Lines(), Texts{"zip -j '/files/.krvx-FOO.ZIP' '/tmp/work/FILE_ID.DIZ'"});
   EXPECT_EQ(platform_.GetFileTime("/files/FOO.ZIP"), kArchiveTime);
+  // The lists give the size after the add.
+  EXPECT_EQ(area_.records.front().size, std::string_view("zip with more in it").size());
   EXPECT_EQ(Messages(), (Texts{"5    FOO.ZIP", "5     ZIP, looking for existing file_id.diz",
                                "5    HAS.ZIP", "5     ZIP, looking for existing file_id.diz"}));
 }

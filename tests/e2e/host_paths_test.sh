@@ -91,13 +91,14 @@ if grep "executing:" korvex.log | matches '[\]'; then
   fail "a command got a path with a backslash"
 fi
 
-grep -F "executing: zip -j -q '$work/files/new/BAR.ZIP' '$work/work/tmp/FILE_ID.DIZ'" korvex.log \
+# The adds work on a copy beside the archive, which then replaces it.
+grep -F "executing: zip -j -q '$work/files/new/.krvx-BAR.ZIP' '$work/work/tmp/FILE_ID.DIZ'" korvex.log \
   >/dev/null || { grep "executing:" korvex.log; fail "zip did not get the host paths"; }
 unzip -p files/new/BAR.ZIP FILE_ID.DIZ | matches "BAR.ZIP, rendered" ||
   { unzip -l files/new/BAR.ZIP; fail "zip did not add the rendered FILE_ID.DIZ"; }
 
 # The header is added from the archive's directory under its name on disk.
-grep -F "executing: zip -j -q 'BAZ.ZIP' 'baz.HDR'" korvex.log >/dev/null ||
+grep -F "executing: zip -j -q '.krvx-BAZ.ZIP' 'baz.HDR'" korvex.log >/dev/null ||
   { grep "executing:" korvex.log; fail "zip did not get the header's name on disk"; }
 unzip -l files/new/BAZ.ZIP | matches ' baz\.HDR$' || { unzip -l files/new/BAZ.ZIP; fail "the header was not added"; }
 
