@@ -158,17 +158,17 @@ void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
   kept.Restore();
 }
 
-void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record) {
+bool AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record) {
   const Config& config = ops.archiver.config;
   Platform& platform = ops.archiver.platform;
-  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return;
+  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return true;
   const std::string path = area.download_path + record.name.c_str();
   OpenedArchive opened = OpenArchive(platform, config, path);
   const int kind = opened.kind;
-  if (kind == kArchiveKindNone) return;
+  if (kind == kArchiveKindNone) return opened.src || !platform.LastReadRefused();
   if (kind >= kArchiveKindExternal) {
     lprintf(kModReadFile, kLevelWarning, "%s", kNoHandlerForFormat);
-    return;
+    return true;
   }
 
   const bool rar = kind == kArchiveKindRar;
@@ -177,7 +177,7 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
       record.lines.empty() ? std::string_view() : std::string_view(record.lines.front().text);
   if (EqualsIgnoringCase(first_line, def.no_desc_first)) {
     lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarNotImporting : kZipNotImporting);
-    return;
+    return true;
   }
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
   // A damaged RAR header (-1) gets nothing added either.
@@ -187,4 +187,5 @@ void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const File
   // Closed before the ADD command rewrites the archive.
   opened.src.reset();
   if (absent && def.add) AddDescriptionToArchive(ops, kind, area, record, path);
+  return true;
 }

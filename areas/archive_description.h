@@ -58,5 +58,7 @@ void AddDescriptionToArchive(DescriptionOps& ops, int kind, const FileArea& area
 void AddHeaderToArchive(DescriptionOps& ops, int kind, const FileArea& area,
                         const FileRecord& record, std::string_view header_name);
 // The -diz step for a record that has a description: a RAR or ZIP archive
-// without a description file gets a rendered one.
-void AddMissingDescription(DescriptionOps& ops, const FileArea& area, const FileRecord& record);
+// without a description file gets a rendered one. False when the archive
+// was found and not read (FileSystem::LastReadRefused).
+[[nodiscard]] bool AddMissingDescription(DescriptionOps& ops, const FileArea& area,
+                                         const FileRecord& record);

@@ -332,7 +332,7 @@ TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
     record.lines.push_back(DescLine{row.first_line});
     platform_.AddFile(std::string("C:\\FILES\\") + row.file, row.content);
     DescriptionOps ops = Ops();
-    AddMissingDescription(ops, area_, record);
+    EXPECT_TRUE(AddMissingDescription(ops, area_, record));
     Texts log = logged_.Messages();
     if (row.want_add) {
       ASSERT_EQ(platform_.commands().size(), runs + 1);
