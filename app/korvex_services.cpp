@@ -85,10 +85,7 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
   ctx.write_backup = [this](const std::vector<ListImage>& images) {
     std::vector<BackupImage> entries;
     entries.reserve(images.size());
-    for (const ListImage& image : images) {
-      // A refused list was never read; restoring an empty one would replace it.
-      if (!image.refused) entries.push_back({image.list_path, image.bytes});
-    }
+    for (const ListImage& image : images) entries.push_back({image.list_path, image.bytes});
     return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
   };
   ctx.describe = [this](AnalysisContext& a, FileArea& area, uint32_t record_count) {

@@ -270,7 +270,9 @@ TEST(ScanTest, FileListReadsEverythingBeforeWritingAndUpdateMatchesNames) {
   EXPECT_EQ(NamesMatchingNoArea({}, {"UTIL.*"}), (std::vector<std::string>{"UTIL.*"}));
 }
 
-TEST(ScanTest, RefusedListIsMarkedForTheBackupAndNotAnalysed) {
+// The backup keeps a refused list empty, as any list not read, and RESTORE
+// passes over empty entries.
+TEST(ScanTest, RefusedListIsBackedUpEmptyAndNotAnalysed) {
   FakePlatform platform;
   Config config;
   ResetConfig(config);

@@ -106,6 +106,12 @@ expect_status_3 "list FIFO"
 expect_stderr "list FIFO" "krvxw: cannot read files/util/FILES.BBS: a FIFO, not a regular file"
 [ -p board/files/util/FILES.BBS ] || fail "list FIFO: the FIFO was not left in place"
 expect_unlocked "list FIFO"
+# UPDATE reads the list itself, and leaves it as well.
+status=0
+(cd board && timeout 60 "$KRVXW" update "Tools.*" > out.txt 2> err.txt) || status=$?
+expect_status_3 "list FIFO, update"
+expect_stderr "list FIFO, update" "krvxw: cannot read files/util/FILES.BBS: a FIFO, not a regular file"
+[ -p board/files/util/FILES.BBS ] || fail "list FIFO, update: the FIFO was not left in place"
 echo "list FIFO: ok"
 
 # CAVERN.ZIP has no description of its own, so its header is read; a FIFO
