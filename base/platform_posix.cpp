@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -174,16 +175,18 @@ std::string ReadLinkText(const std::string& link) {
   return buffer;
 }
 
-// What a link says, made absolute from its directory: where a dangling link
-// would lead.
+// What a link says, made absolute from its directory, its directory
+// resolved where it exists: where a dangling link would lead.
 std::string LinkText(const std::string& host_link) {
-  std::string target = ReadLinkText(host_link);
-  if (target.starts_with('/')) return target;
-  size_t slash = host_link.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : host_link.substr(0, slash);
-  std::string base = RealPath(dir.empty() ? std::string("/") : dir).value_or(dir);
-  if (base.empty() || base.back() != '/') base += '/';
-  return base + target;
+  namespace fs = std::filesystem;
+  fs::path target = ReadLinkText(host_link);
+  if (target.is_relative()) target = fs::path(host_link).parent_path() / target;
+  target = target.lexically_normal();
+  fs::path parent = target.parent_path();
+  if (std::optional<std::string> dir = RealPath(parent.empty() ? "." : parent.string())) {
+    return (fs::path(*dir) / target.filename()).string();
+  }
+  return target.string();
 }
 
 // The real path of an open file, as the kernel knows it.
@@ -240,6 +243,17 @@ bool PosixPlatform::InsideReadRoots(std::string_view target) const {
   return false;
 }
 
+bool PosixPlatform::LinkStaysInside(const std::string& host_link, int fd) {
+  if (!keep_reads_inside_) return true;
+  std::optional<std::string> target;
+  if (fd >= 0) target = OpenFilePath(fd);
+  if (!target) target = RealPath(host_link);
+  // A dangling link is judged by what it says.
+  if (!target) target = LinkText(host_link);
+  if (InsideReadRoots(*target)) return true;
+  return Refuse(FormatText(kReadLinkOutside, target->c_str()));
+}
+
 bool PosixPlatform::Refuse(std::string reason) {
   last_error_ = std::move(reason);
   refused_ = true;
@@ -264,25 +278,15 @@ int PosixPlatform::OpenForReading(std::string_view path) {
   struct stat st;
   if (!Noted(lstat(host.c_str(), &st) == 0)) return -1;
   const bool link = S_ISLNK(st.st_mode);
-  if (link && keep_reads_inside_) {
-    // A dangling link is judged by where it points.
-    std::string target = RealPath(host).value_or(LinkText(host));
-    if (!InsideReadRoots(target)) {
-      Refuse(FormatText(kReadLinkOutside, target.c_str()));
-      return -1;
-    }
-  }
+  if (link && !LinkStaysInside(host, -1)) return -1;
   if (link && !Noted(stat(host.c_str(), &st) == 0)) return -1;
   if (!CheckRegular(st)) return -1;
   const int no_follow = link ? 0 : O_NOFOLLOW;
   int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow);
   if (!Noted(fd >= 0)) return -1;
   bool ok = Noted(fstat(fd, &st) == 0) && CheckRegular(st);
-  if (ok && link && keep_reads_inside_) {
-    // The file opened, not the name: the link may have changed meanwhile.
-    std::string target = OpenFilePath(fd).value_or(host);
-    if (!InsideReadRoots(target)) ok = Refuse(FormatText(kReadLinkOutside, target.c_str()));
-  }
+  // The file opened counts, not the name: the link may have changed meanwhile.
+  if (ok && link) ok = LinkStaysInside(host, fd);
   if (ok) {
     const int flags = fcntl(fd, F_GETFL);
     ok = Noted(flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);

@@ -76,6 +76,9 @@ class PosixPlatform : public Platform {
   bool CheckRegular(const struct stat& st);
   bool Refuse(std::string reason);
   bool InsideReadRoots(std::string_view target) const;
+  // Whether the link HOST_LINK, open on FD (or -1), may be read: always
+  // without KeepReadsInside, else when its target lies inside.
+  bool LinkStaysInside(const std::string& host_link, int fd);
 
   std::chrono::steady_clock::time_point start_;
   // Used by the files and commands alone, so not guarded: the status

@@ -297,6 +297,7 @@ TEST_F(PlatformPosixTest, ReadsOnlyRegularFilesAndLinksIntoTheBoard) {
   fs::create_symlink(P("secret/passwd"), P("board/up/outside"));
   fs::create_symlink("../../secret/passwd", P("board/up/climbs"));
   fs::create_symlink(P("secret/none"), P("board/up/dangling"));
+  fs::create_symlink("../../secret/none", P("board/up/dangling_climbs"));
   fs::create_symlink(P("board/other.bbs"), P("board/up/beside"));
   fs::create_symlink(P("board/up/fifo.zip"), P("board/up/to_fifo"));
   fs::create_symlink("/dev/null", P("board/up/device"));
@@ -319,6 +320,7 @@ TEST_F(PlatformPosixTest, ReadsOnlyRegularFilesAndLinksIntoTheBoard) {
       {"link outside", P("board/up/outside"), true, nullptr, outside_reason},
       {"relative link outside", P("board/up/climbs"), true, nullptr, outside_reason},
       {"dangling link outside", P("board/up/dangling"), true, nullptr, dangling_reason},
+      {"dangling link climbing out", P("board/up/dangling_climbs"), true, nullptr, dangling_reason},
       {"link to the second root", P("board/up/beside"), true, "other\n", ""},
       {"link outside, no rule", P("board/up/outside"), false, "root:x:0:0\n", ""},
       {"FIFO", P("board/up/fifo.zip"), false, nullptr, "a FIFO, not a regular file"},
