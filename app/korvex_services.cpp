@@ -21,6 +21,7 @@ KorvexServices::KorvexServices(Platform& platform, bool full_build, std::string_
 }
 
 void KorvexServices::ResetConfig() {
+  platform_.KeepReadsInside({});
   ::ResetConfig(config_);
   areas_ = AreaSet();
   database_ = FileDatabase();
@@ -38,7 +39,20 @@ bool KorvexServices::LoadFileAreas() {
 }
 bool KorvexServices::LoadTemplates() {
   templates_ = LoadedTemplates();
-  return LoadListTemplates(platform_, config_, templates_);
+  bool ok = LoadListTemplates(platform_, config_, templates_);
+  KeepReadsOnBoard();
+  return ok;
+}
+
+// The configuration and the templates are the sysop's and were read as they
+// are; from here on a link is followed only into a download directory or the
+// folder of krvx.ctl, for the uploaders can plant links in the former.
+void KorvexServices::KeepReadsOnBoard() {
+  std::vector<std::string> dirs{start_directory_};
+  for (const FileArea* area : areas_.table()) {
+    if (!area->download_path.empty()) dirs.push_back(area->download_path);
+  }
+  platform_.KeepReadsInside(dirs);
 }
 void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }
 bool KorvexServices::LoadDatabase() {
@@ -86,6 +100,7 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
         });
     DescribeRecords(area, a.config.current_wrap, a.config.current_auto_uue, record_count, d,
                     sources);
+    if (d.read_refused) a.read_refused = true;
   };
   return ctx;
 }
@@ -94,15 +109,16 @@ bool KorvexServices::ScanFileList() {
   AnalysisContext ctx = MakeAnalysisContext();
   bool ok = ScanAllAreas(ctx, areas_.table());
   today_number_ = ctx.today_number;
-  return ok && !ctx.write_failed;
+  return ok && !ctx.write_failed && !ctx.read_refused;
 }
 
 bool KorvexServices::ScanUpdate(const std::vector<std::string>& area_names) {
   AnalysisContext ctx = MakeAnalysisContext();
   UpdateAreas(ctx, areas_.table(), area_names);
-  return !ctx.write_failed;
+  return !ctx.write_failed && !ctx.read_refused;
 }
 bool KorvexServices::WriteFilesBbs(size_t area) {
+  if (areas_.table()[area]->list_refused) return true;
   DecodeKeptRecords(*areas_.table()[area]);
   // A list that could not be written must not look unchanged to the next run.
   return WriteFilesBbsOrMarkStale(platform_, *areas_.table()[area], config_);

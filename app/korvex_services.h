@@ -60,6 +60,7 @@ class KorvexServices : public ModeServices {
 
  private:
   AnalysisContext MakeAnalysisContext();
+  void KeepReadsOnBoard();
 
   Platform& platform_;
   Config config_;

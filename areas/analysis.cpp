@@ -12,6 +12,7 @@
 #include "base/calendar.h"
 #include "base/lex.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/text_util.h"
 
 namespace {
@@ -139,7 +140,8 @@ void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
   }
 }
 
-void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
+// False when the list was found and refused.
+bool ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   std::string owned;
   const std::string* bytes = &owned;
   if (ctx.update_mode || !image) {
@@ -147,6 +149,9 @@ void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
     if (read) {
       owned = std::move(*read);
       ctx.tally.add(static_cast<int64_t>(owned.size()) + 4);
+    } else if (ctx.platform.LastReadRefused()) {
+      RefuseList(ctx, area);
+      return false;
     } else {
       lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
     }
@@ -156,6 +161,7 @@ void ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   MemText text{bytes->data(), static_cast<uint32_t>(bytes->size()), 0};
   ReadFilesBbs(text, area, ctx.config, ctx.tally);
   ctx.screen.Memory(ctx.tally.get());
+  return true;
 }
 
 // The files of the directory listing as records, dated and aged, with the
@@ -335,12 +341,23 @@ const char* UnlistableName(std::string_view name) {
   return nullptr;
 }
 
+void RefuseList(AnalysisContext& ctx, FileArea& area) {
+  const std::string reason = ctx.platform.LastErrorText();
+  lprintf(kModReadFile, kLevelError, kAnaListRefused, area.list_path.c_str(), reason.c_str());
+  NoteFailure(ctx.platform, FailedAction::kRead, area.list_path, reason);
+  area.list_refused = true;
+  ctx.read_refused = true;
+}
+
 uint32_t TodayNumberOf(const LocalTime& now) { return TodayNumber(now.year, now.month, now.day); }
 
 void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   RenewMacroTimes(ctx);
   lprintf(kModReadFile, kLevelDetail, kAnaAreaTitle, area.full_tag.c_str(),
           area.description.c_str());
+  // A list that was found and not read must not be replaced by one made
+  // without it.
+  if (image && image->refused) return;
   SelectDefinitions(ctx.config, area);
   if (ctx.macros) ctx.macros->header_definition_applies = ctx.config.current_auto_uue != nullptr;
 
@@ -353,7 +370,7 @@ void AnalyseArea(AnalysisContext& ctx, FileArea& area, ListImage* image) {
     ListDirectory(ctx, area, false, false);
   }
 
-  ReadList(ctx, area, image);
+  if (!ReadList(ctx, area, image)) return;
   uint32_t unlisted = PairWithDirectory(ctx, area);
   RemoveOfflineRecords(ctx, area);
   const RecordCounts counts = MarkOfflineRecords(area);

@@ -21,6 +21,8 @@ struct ListImage {
   std::string list_path;
   std::string bytes;
   bool read = false;
+  // Found and not read: see FileArea::list_refused.
+  bool refused = false;
   // What the scan's listing gives the database check, so that an area is
   // not listed twice: the signature of every entry and the names too long
   // to keep (or that a list cannot hold).
@@ -54,6 +56,8 @@ struct AnalysisContext {
   std::function<bool(const std::vector<ListImage>& images)> write_backup;
   // What a failed FILES.BBS write reports to the mode.
   bool write_failed = false;
+  // What a file found and not read (a list, an archive, a header) reports.
+  bool read_refused = false;
 };
 
 // The analysis of area, with the list image the FILELIST driver read (null
@@ -72,6 +76,10 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
 // The names of NAMES that UpdateAreas would match with no area, in order.
 std::vector<std::string> NamesMatchingNoArea(const std::vector<FileArea*>& areas,
                                              const std::vector<std::string>& names);
+
+// Logs and notes that the area's list, just found, was refused by the
+// platform (LastReadRefused); the area is left as it is.
+void RefuseList(AnalysisContext& ctx, FileArea& area);
 
 // The day number of now.
 uint32_t TodayNumberOf(const LocalTime& now);

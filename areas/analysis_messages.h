@@ -13,6 +13,7 @@ inline constexpr char kAnaSorting[] = "  sorting file records";
 inline constexpr char kAnaWritingList[] = "writing files.bbs";
 inline constexpr char kAnaWritingTo[] = " -> %s";
 inline constexpr char kAnaListUnreadable[] = "  ?!: %s";
+inline constexpr char kAnaListRefused[] = "  ?!: %s not read, area left as it is: %s";
 inline constexpr char kAnaAnalysing[] = "analysing filearea---------------------------";
 inline constexpr char kAnaEntry[] = "analysing %s filerecord tCurr:";
 inline constexpr char kAnaEntryTime[] = "  fileinfo.wr_time : %d";

@@ -187,18 +187,19 @@ std::optional<uint64_t> AddHeaderToArchive(DescriptionOps& ops, int kind, const 
                    area.download_path + copy_name, request);
 }
 
-std::optional<uint64_t> AddMissingDescription(DescriptionOps& ops, const FileArea& area,
-                                              const FileRecord& record) {
+MissingDescriptionResult AddMissingDescription(DescriptionOps& ops, const FileArea& area,
+                                               const FileRecord& record) {
   const Config& config = ops.archiver.config;
   Platform& platform = ops.archiver.platform;
-  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return std::nullopt;
+  if (MatchesAnyMask(config.no_desc_files, record.name.view())) return {};
   const std::string path = area.download_path + record.name.c_str();
   OpenedArchive opened = OpenArchive(platform, config, path);
   const int kind = opened.kind;
-  if (kind == kArchiveKindNone) return std::nullopt;
+  if (kind == kArchiveKindNone)
+    return {.size = std::nullopt, .refused = !opened.src && platform.LastReadRefused()};
   if (kind >= kArchiveKindExternal) {
     lprintf(kModReadFile, kLevelWarning, "%s", kNoHandlerForFormat);
-    return std::nullopt;
+    return {};
   }
 
   const bool rar = kind == kArchiveKindRar;
@@ -207,7 +208,7 @@ std::optional<uint64_t> AddMissingDescription(DescriptionOps& ops, const FileAre
       record.lines.empty() ? std::string_view() : std::string_view(record.lines.front().text);
   if (EqualsIgnoringCase(first_line, def.no_desc_first)) {
     lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarNotImporting : kZipNotImporting);
-    return std::nullopt;
+    return {};
   }
   lprintf(kModReadFile, kLevelTrace, "%s", rar ? kRarLookingForExisting : kZipLookingForExisting);
   // A damaged RAR header (-1) gets nothing added either.
@@ -216,6 +217,6 @@ std::optional<uint64_t> AddMissingDescription(DescriptionOps& ops, const FileAre
                           : ZipHasDescription(*opened.src) == 0;
   // Closed before the ADD command rewrites the archive.
   opened.src.reset();
-  if (!absent || !def.add) return std::nullopt;
-  return AddDescriptionToArchive(ops, kind, area, record, path);
+  if (!absent || !def.add) return {};
+  return {.size = AddDescriptionToArchive(ops, kind, area, record, path)};
 }

@@ -64,6 +64,12 @@ std::string FirstDescriptionName(const Config& config);
     DescriptionOps& ops, int kind, const FileArea& area, const FileRecord& record,
     std::string_view header_name);
 // The -diz step for a record that has a description: a RAR or ZIP archive
-// without a description file gets a rendered one.
-[[nodiscard]] std::optional<uint64_t> AddMissingDescription(
+// without a description file gets a rendered one. SIZE is the archive's size
+// after the add (nullopt: not changed); REFUSED, that the archive was found
+// and not read (FileSystem::LastReadRefused).
+struct MissingDescriptionResult {
+  std::optional<uint64_t> size;
+  bool refused = false;
+};
+[[nodiscard]] MissingDescriptionResult AddMissingDescription(
     DescriptionOps& ops, const FileArea& area, const FileRecord& record);

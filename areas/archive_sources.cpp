@@ -33,7 +33,11 @@ DescriptionOps ArchiveSources::Ops(DescribeContext& ctx) {
 }
 
 bool ArchiveSources::HeaderExists(DescribeContext& ctx, const DescribeTarget& target) const {
-  return target.auto_uue != nullptr && ctx.platform.OpenRead(HeaderPath(target.path)) != nullptr;
+  if (target.auto_uue == nullptr) return false;
+  const std::string header = HeaderPath(target.path);
+  if (ctx.platform.OpenRead(header) != nullptr) return true;
+  if (ctx.platform.LastReadRefused()) RefuseSource(ctx, header);
+  return false;
 }
 
 void ArchiveSources::ReadHeader(DescribeContext& ctx, DescribeTarget& target,
@@ -46,6 +50,10 @@ void ArchiveSources::ReadHeader(DescribeContext& ctx, DescribeTarget& target,
 
 int ArchiveSources::IdentifyArchive(DescribeContext& ctx, std::string_view path) {
   OpenedArchive opened = OpenArchive(ctx.platform, ctx.config, path);
+  if (!opened.src && ctx.platform.LastReadRefused()) {
+    RefuseSource(ctx, path);
+    return kArchiveKindRefused;
+  }
   // Only the built-in readers read the file again.
   if (opened.kind == kArchiveKindRar || opened.kind == kArchiveKindZip) {
     opened_path_ = std::string(path);
@@ -122,5 +130,7 @@ void ArchiveSources::SourceExternal(DescribeContext& ctx, DescribeTarget& target
 
 void ArchiveSources::AddMissingDescription(DescribeContext& ctx, DescribeTarget& target) {
   DescriptionOps ops = Ops(ctx);
-  TakeSize(target.record, ::AddMissingDescription(ops, target.area, target.record));
+  const MissingDescriptionResult added = ::AddMissingDescription(ops, target.area, target.record);
+  if (added.refused) RefuseSource(ctx, target.path);
+  TakeSize(target.record, added.size);
 }

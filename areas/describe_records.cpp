@@ -5,6 +5,7 @@
 #include "areas/description.h"
 #include "areas/description_messages.h"
 #include "base/log.h"
+#include "base/run_failure.h"
 #include "base/text_util.h"
 
 namespace {
@@ -31,6 +32,7 @@ void DescribeFile(FileArea& area, AutoUueDef* auto_uue, FileRecord& record, Desc
   ctx.screen.FileLine(record.name.view(), kFileLineSought);
   if ((ctx.options.flags & kOptSlow) != 0) ctx.platform.Sleep(10);
   int kind = sources.IdentifyArchive(ctx, path);
+  if (kind == kArchiveKindRefused) return;
   if (kind == kArchiveKindNone) {
     sources.SourceHeader(ctx, target);
     MarkRecord(ctx, record, kDescribeUnknownFormat, ctx.config.no_desc_lines);
@@ -54,6 +56,14 @@ void DescriptionSources::SourceArchive(DescribeContext& ctx, DescribeTarget& tar
 void DescriptionSources::SourceHeader(DescribeContext&, DescribeTarget&) {}
 
 void DescriptionSources::AddMissingDescription(DescribeContext&, DescribeTarget&) {}
+
+void RefuseSource(DescribeContext& ctx, std::string_view path) {
+  const std::string reason = ctx.platform.LastErrorText();
+  const std::string path_text(path);
+  lprintf(kModReadFile, kLevelError, kDescribeRefused, path_text.c_str(), reason.c_str());
+  NoteFailure(ctx.platform, FailedAction::kRead, path, reason);
+  ctx.read_refused = true;
+}
 
 void MarkRecord(DescribeContext& ctx, FileRecord& record, const char* message,
                 const std::vector<MacroString>& default_lines) {

@@ -34,7 +34,17 @@ struct DescribeContext {
   RunOptions options;
   MacroValues& macros;
   const RunTotals& totals;
+  // Set when a description source was found and not read.
+  bool read_refused = false;
 };
+
+// What IdentifyArchive gives for an archive that was found and not read
+// (a link off the board, a FIFO): the file is passed over.
+inline constexpr int kArchiveKindRefused = -1;
+
+// Logs and notes that PATH, a description source just opened, was refused
+// by the platform (LastReadRefused).
+void RefuseSource(DescribeContext& ctx, std::string_view path);
 
 // One record whose description is sought.
 struct DescribeTarget {

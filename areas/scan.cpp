@@ -24,13 +24,17 @@ bool NameSelectsArea(const std::string& name, const FileArea& area) {
 }
 
 // Reads the area's FILES.BBS into its image.
-void ReadListImage(AnalysisContext& ctx, const FileArea& area, ListImage& image) {
+void ReadListImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   image.list_path = area.list_path;
   if (!area.list_path.empty()) {
     if (std::optional<std::string> bytes = ReadWholeFile(ctx.platform, area.list_path)) {
       image.bytes = std::move(*bytes);
       image.read = true;
       ctx.tally.add(static_cast<int64_t>(image.bytes.size()) + 4);
+    } else if (ctx.platform.LastReadRefused()) {
+      image.refused = true;
+      RefuseList(ctx, area);
+      return;
     }
   }
   if (!image.read) lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());

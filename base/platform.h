@@ -109,7 +109,9 @@ struct FileSystem {
   virtual ~FileSystem() = default;
 
   // Files. A file that is created takes the name of an existing case
-  // variant when there is one.
+  // variant when there is one. A file is read only when it is a regular file
+  // (a FIFO is never waited on), and a symbolic link only to a target inside
+  // the directories of KeepReadsInside.
   virtual std::unique_ptr<InputFile> OpenRead(std::string_view path) = 0;
   virtual std::unique_ptr<OutputFile> OpenWrite(std::string_view path, WriteMode mode) = 0;
   [[nodiscard]] virtual bool FileExists(std::string_view path) = 0;
@@ -141,6 +143,16 @@ struct FileSystem {
   // A whole file for parsing in one piece; null when it cannot be opened or
   // read. This one reads it into memory; a platform may map it instead.
   virtual std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path);
+
+  // From here on OpenRead and OpenWholeFile follow a symbolic link only to a
+  // target inside one of DIRS (board paths, compared by their real paths);
+  // an empty span lifts the rule. Uploaders can plant links, so what is read
+  // for the board stays on the board.
+  virtual void KeepReadsInside(std::span<const std::string> /*dirs*/) {}
+  // Whether the last OpenRead or OpenWholeFile found the file and refused
+  // it: not a regular file, or a link to outside those directories.
+  // LastErrorText says why.
+  virtual bool LastReadRefused() { return false; }
 
   // Regular files only, no names starting with '.', in ascending order of
   // the case-folded name; nullopt when the directory cannot be listed.

@@ -13,13 +13,17 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/console.h"
+#include "base/platform_messages.h"
 #include "base/platform_posix_util.h"
 #include "base/safe_file.h"
 
@@ -160,6 +164,43 @@ std::string TemporaryNameBeside(const std::string& target) {
   }
 }
 
+std::optional<std::string> RealPath(const std::string& host_path) {
+  char* real = realpath(host_path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string text(real);
+  std::free(real);
+  return text;
+}
+
+std::string ReadLinkText(const std::string& link) {
+  std::string buffer(PATH_MAX, '\0');
+  ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
+  if (n < 0) return std::string();
+  buffer.resize(static_cast<size_t>(n));
+  return buffer;
+}
+
+// What a link says, made absolute from its directory, its directory
+// resolved where it exists: where a dangling link would lead.
+std::string LinkText(const std::string& host_link) {
+  namespace fs = std::filesystem;
+  fs::path target = ReadLinkText(host_link);
+  if (target.is_relative()) target = fs::path(host_link).parent_path() / target;
+  target = target.lexically_normal();
+  fs::path parent = target.parent_path();
+  if (std::optional<std::string> dir = RealPath(parent.empty() ? "." : parent.string())) {
+    return (fs::path(*dir) / target.filename()).string();
+  }
+  return target.string();
+}
+
+// The real path of an open file, as the kernel knows it.
+std::optional<std::string> OpenFilePath(int fd) {
+  std::string text = ReadLinkText("/proc/self/fd/" + std::to_string(fd));
+  if (!text.starts_with('/')) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {
@@ -179,17 +220,87 @@ bool PosixPlatform::Noted(bool ok) {
 }
 
 std::unique_ptr<InputFile> PosixPlatform::OpenRead(std::string_view path) {
-  std::string host = MapToHostPath(path);
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (!Noted(fd >= 0)) return nullptr;
-  struct stat st;
-  const bool is_directory = Noted(fstat(fd, &st) == 0) && S_ISDIR(st.st_mode);
-  if (is_directory || !last_error_.empty()) {
-    if (is_directory) last_error_ = std::strerror(EISDIR);
-    close(fd);
-    return nullptr;
-  }
+  int fd = OpenForReading(path);
+  if (fd < 0) return nullptr;
   return std::make_unique<PosixInputFile>(fd);
+}
+
+void PosixPlatform::KeepReadsInside(std::span<const std::string> dirs) {
+  read_roots_.clear();
+  for (const std::string& dir : dirs) {
+    if (std::optional<std::string> real = RealPath(MapToHostPath(dir))) {
+      if (std::find(read_roots_.begin(), read_roots_.end(), *real) == read_roots_.end()) {
+        read_roots_.push_back(std::move(*real));
+      }
+    }
+  }
+  // A rule whose directories are all gone would refuse every link.
+  keep_reads_inside_ = !dirs.empty();
+}
+
+bool PosixPlatform::InsideReadRoots(std::string_view target) const {
+  for (const std::string& root : read_roots_) {
+    if (root == "/" || target == root) return true;
+    if (target.size() > root.size() && target.starts_with(root) && target[root.size()] == '/') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PosixPlatform::LinkStaysInside(const std::string& host_link, int fd) {
+  if (!keep_reads_inside_) return true;
+  std::optional<std::string> target;
+  if (fd >= 0) target = OpenFilePath(fd);
+  if (!target) target = RealPath(host_link);
+  // A dangling link is judged by what it says.
+  if (!target) target = LinkText(host_link);
+  if (InsideReadRoots(*target)) return true;
+  return Refuse(FormatText(kReadLinkOutside, target->c_str()));
+}
+
+bool PosixPlatform::Refuse(std::string reason) {
+  last_error_ = std::move(reason);
+  refused_ = true;
+  return false;
+}
+
+bool PosixPlatform::CheckRegular(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return true;
+  if (S_ISDIR(st.st_mode)) return Refuse(std::strerror(EISDIR));
+  if (S_ISFIFO(st.st_mode)) return Refuse(kReadFifo);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Refuse(kReadDevice);
+  if (S_ISSOCK(st.st_mode)) return Refuse(kReadSocket);
+  return Refuse(kReadNotRegular);
+}
+
+// Non-blocking, so that a FIFO or a device cannot hold the run; its type is
+// looked at before the open (a device may act on being opened) and again on
+// the open file, which is what is read.
+int PosixPlatform::OpenForReading(std::string_view path) {
+  refused_ = false;
+  const std::string host = MapToHostPath(path);
+  struct stat st;
+  if (!Noted(lstat(host.c_str(), &st) == 0)) return -1;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && !LinkStaysInside(host, -1)) return -1;
+  if (link && !Noted(stat(host.c_str(), &st) == 0)) return -1;
+  if (!CheckRegular(st)) return -1;
+  const int no_follow = link ? 0 : O_NOFOLLOW;
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow);
+  if (!Noted(fd >= 0)) return -1;
+  bool ok = Noted(fstat(fd, &st) == 0) && CheckRegular(st);
+  // The file opened counts, not the name: the link may have changed meanwhile.
+  if (ok && link) ok = LinkStaysInside(host, fd);
+  if (ok) {
+    const int flags = fcntl(fd, F_GETFL);
+    ok = Noted(flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+  }
+  if (!ok) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, WriteMode mode) {
@@ -336,6 +447,15 @@ bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
 
 namespace {
 
+class StringWholeFile : public WholeFile {
+ public:
+  explicit StringWholeFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::string_view bytes() const override { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
 // Mapped pages come straight from the page cache: no copy, and the faults
 // are taken in one go.
 class MappedWholeFile : public WholeFile {
@@ -354,18 +474,28 @@ class MappedWholeFile : public WholeFile {
 }  // namespace
 
 std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
-  const std::string host = MapToHostPath(path);
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (!Noted(fd >= 0)) return nullptr;
+  int fd = OpenForReading(path);
+  if (fd < 0) return nullptr;
   struct stat st;
   void* data = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
     data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
                 0);
   }
+  if (data == MAP_FAILED) {
+    // Empty files, and those that cannot be mapped, are read the ordinary way.
+    PosixInputFile file(fd);
+    std::string bytes;
+    std::array<char, 65536> chunk;
+    for (;;) {
+      std::optional<size_t> got = file.Read(chunk);
+      if (!Noted(got.has_value())) return nullptr;
+      if (*got == 0) break;
+      bytes.append(chunk.data(), *got);
+    }
+    return std::make_unique<StringWholeFile>(std::move(bytes));
+  }
   close(fd);
-  // Empty and special files are read the ordinary way.
-  if (data == MAP_FAILED) return FileSystem::OpenWholeFile(path);
   return std::make_unique<MappedWholeFile>(data, static_cast<size_t>(st.st_size));
 }
 

@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/platform_posix_paths.h"
 #include "base/platform_posix_time.h"
+
+struct stat;
 
 class PosixPlatform : public Platform {
  public:
@@ -52,6 +55,8 @@ class PosixPlatform : public Platform {
   std::string CurrentDirectory() override;
   std::string HostPath(std::string_view path) override;
   std::string LastErrorText() override { return last_error_; }
+  void KeepReadsInside(std::span<const std::string> dirs) override;
+  bool LastReadRefused() override { return refused_; }
 
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;
@@ -72,6 +77,15 @@ class PosixPlatform : public Platform {
   int OpenCapture(const std::string& board_path, bool append);
   // Keeps the reason of a failed call for LastErrorText; gives back OK.
   bool Noted(bool ok);
+  // A descriptor of PATH open for reading, or -1; a file refused sets
+  // refused_ and says why in last_error_.
+  int OpenForReading(std::string_view path);
+  bool CheckRegular(const struct stat& st);
+  bool Refuse(std::string reason);
+  bool InsideReadRoots(std::string_view target) const;
+  // Whether the link HOST_LINK, open on FD (or -1), may be read: always
+  // without KeepReadsInside, else when its target lies inside.
+  bool LinkStaysInside(const std::string& host_link, int fd);
 
   std::chrono::steady_clock::time_point start_;
   // Used by the files and commands alone, so not guarded: the status
@@ -79,4 +93,8 @@ class PosixPlatform : public Platform {
   HostPaths paths_;
   LocalTimeCache local_times_;
   std::string last_error_;
+  bool refused_ = false;
+  // The real paths a link read may lead into, when keep_reads_inside_.
+  std::vector<std::string> read_roots_;
+  bool keep_reads_inside_ = false;
 };

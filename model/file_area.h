@@ -40,6 +40,9 @@ struct FileArea {
   std::string download_path;        // ends in the path's own separator
   std::string download_as_written;  // in filearea.ctl, before CTL.CHANGEPATH
   std::string list_path;
+  // Its list was found and not read (a link off the board, a FIFO): it is
+  // neither analysed nor rewritten.
+  bool list_refused = false;
   std::string access;
   uint16_t type_flags = 0;
   uint16_t maint_flags = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_failure.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -201,6 +202,33 @@ TEST_F(AnalysisTest, LaterWrapDefinitionWins) {
   EXPECT_EQ(config_.current_auto_uue, nullptr);
 }
 
+// A list that is there and was not read (a FIFO, a link off the board)
+// would be replaced by one made without it: the area is left alone.
+TEST_F(AnalysisTest, RefusedListLeavesTheAreaAsItIs) {
+  Dir({"A.ZIP"});
+  List("B.ZIP b\r\n");
+  platform_.RefuseRead("/files/dos/FILES.BBS", "a FIFO, not a regular file");
+  FailureRecord failures;
+  SetActiveFailureRecord(&failures);
+  AnalyseArea(ctx_, area_, nullptr);
+  SetActiveFailureRecord(nullptr);
+  EXPECT_TRUE(area_.records.empty());
+  EXPECT_TRUE(area_.list_refused);
+  EXPECT_TRUE(ctx_.read_refused);
+  EXPECT_FALSE(ctx_.write_failed);
+  EXPECT_EQ(Written(), "B.ZIP b\r\n");
+  EXPECT_FALSE(platform_.HasFile("/files/dos/FILES.BAK"));
+  EXPECT_EQ(failures.Take(), (std::vector<RunFailure>{{FailedAction::kRead, "/files/dos/FILES.BBS",
+                                                       "a FIFO, not a regular file"}}));
+}
+
+TEST_F(AnalysisTest, MissingListIsNoRefusal) {
+  Dir({"A.ZIP"});
+  AnalyseArea(ctx_, area_, nullptr);
+  EXPECT_FALSE(ctx_.read_refused);
+  EXPECT_EQ(Written(), "A.ZIP       \r\n");
+}
+
 TEST(ScanTest, FileListReadsEverythingBeforeWritingAndUpdateMatchesNames) {
   FakePlatform platform;
   Config config;
@@ -300,5 +328,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnalysisStoredSizeTest,
                          [](const ::testing::TestParamInfo<StoredSizeRow>& info) {
                            return std::string(info.param.name);
                          });
+
+// The backup keeps a refused list empty, as any list not read, and RESTORE
+// passes over empty entries.
+TEST(ScanTest, RefusedListIsBackedUpEmptyAndNotAnalysed) {
+  FakePlatform platform;
+  Config config;
+  ResetConfig(config);
+  MemoryTally tally;
+  StatusScreen screen;
+  AnalysisContext ctx(platform, config, tally, screen);
+  config.files_ignore = {"FILES.*"};
+  FileArea a, b;
+  a.full_tag = "UTIL.DOS";
+  a.download_path = "/files/dos/";
+  a.list_path = "/files/dos/FILES.BBS";
+  b.full_tag = "GAMES";
+  b.download_path = "/files/games/";
+  b.list_path = "/files/games/FILES.BBS";
+  platform.AddFile("/files/dos/FILES.BBS", "X.ZIP x\r\n");
+  platform.AddFile("/files/dos/A.ZIP", "");
+  platform.AddFile("/files/games/FILES.BBS", "G.ZIP g\r\n");
+  platform.AddFile("/files/games/G.ZIP", "");
+  platform.RefuseRead("/files/dos/FILES.BBS", "symbolic link to /root/secret outside the board");
+  std::vector<std::string> backed_up;
+  ctx.write_backup = [&](const std::vector<ListImage>& images) {
+    for (const ListImage& i : images)
+      backed_up.push_back(i.list_path + (i.refused ? " refused" : ""));
+    return true;
+  };
+  ASSERT_TRUE(ScanAllAreas(ctx, {&a, &b}));
+  EXPECT_EQ(backed_up,
+            (std::vector<std::string>{"/files/dos/FILES.BBS refused", "/files/games/FILES.BBS"}));
+  EXPECT_TRUE(ctx.read_refused);
+  EXPECT_TRUE(a.list_refused);
+  EXPECT_TRUE(a.records.empty());
+  EXPECT_EQ(platform.Content("/files/dos/FILES.BBS"), "X.ZIP x\r\n");
+  EXPECT_FALSE(b.list_refused);
+  EXPECT_EQ(b.records.size(), 1u);
+}
 
 }  // namespace

@@ -461,7 +461,9 @@ TEST_F(ArchiveDescriptionTest, AddMissingDescription) {
     record.lines.push_back(DescLine{row.first_line});
     platform_.AddFile(std::string("C:\\FILES\\") + row.file, row.content);
     DescriptionOps ops = Ops();
-    const std::optional<uint64_t> size = AddMissingDescription(ops, area_, record);
+    const MissingDescriptionResult added = AddMissingDescription(ops, area_, record);
+    EXPECT_FALSE(added.refused);
+    const std::optional<uint64_t> size = added.size;
     Texts log = logged_.Messages();
     // The default archiver leaves the copy as it was.
     EXPECT_EQ(size, row.want_add ? std::optional<uint64_t>(row.content.size()) : std::nullopt);

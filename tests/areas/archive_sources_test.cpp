@@ -66,6 +66,7 @@ class ArchiveSourcesTest : public ::testing::Test {
     ArchiveSources sources(3, "/board", writer_);
     DescribeRecords(area_, nullptr, auto_uue, static_cast<uint32_t>(area_.records.size()), ctx,
                     sources);
+    read_refused_ = ctx.read_refused;
   }
   // READFILE lines only.
   Texts Messages() {
@@ -88,6 +89,7 @@ class ArchiveSourcesTest : public ::testing::Test {
   FileArea area_;
   AutoUueDef header_def_;
   FileIdDizWriter writer_;
+  bool read_refused_ = false;
 };
 
 TEST_F(ArchiveSourcesTest, ZipDescriptionWinsOverTheHeader) {
@@ -259,6 +261,68 @@ TEST_F(ArchiveSourcesTest, DizStepAddsToADescribedZip) {
   EXPECT_EQ(area_.records.front().size, std::string_view("zip with more in it").size());
   EXPECT_EQ(Messages(), (Texts{"5    FOO.ZIP", "5     ZIP, looking for existing file_id.diz",
                                "5    HAS.ZIP", "5     ZIP, looking for existing file_id.diz"}));
+}
+
+// A source that is there and was not read (a link off the board, a FIFO)
+// is passed over: nothing of it is used, nothing is run on it or removed.
+TEST_F(ArchiveSourcesTest, RefusedSourcesArePassedOver) {
+  struct Case {
+    const char* name;
+    const char* archive;
+    const char* refused;  // the path refused, and why
+    const char* reason;
+    bool diz;  // the archive holds a FILE_ID.DIZ
+    Texts lines;
+    Texts logged;
+  };
+  const Case cases[] = {
+      {"archive off the board",
+       "OFF.ZIP",
+       "/files/OFF.ZIP",
+       "symbolic link to /root/x.zip outside the board",
+       true,
+       {},
+       {"5    OFF.ZIP", "2   couldn't open file /files/OFF.ZIP for reading",
+        "1     /files/OFF.ZIP not read, passed over: symbolic link to /root/x.zip outside the "
+        "board"}},
+      {"header a FIFO",
+       "FIFO.ZIP",
+       "/files/FIFO.hdr",
+       "a FIFO, not a regular file",
+       false,
+       {"ZIP without description"},
+       {"5    FIFO.ZIP", "5     ZIP, looking for description",
+        "1     /files/FIFO.hdr not read, passed over: a FIFO, not a regular file",
+        "5     no description found, marking"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    area_.records.clear();
+    (void)Messages();
+    read_refused_ = false;
+    FileRecord& r =
+        File(c.archive,
+             Zip({{.name = c.diz ? "FILE_ID.DIZ" : "README", .content = "from the archive\r\n"}}));
+    const std::string header = "/files/" + std::string(c.archive, 4) + ".hdr";
+    platform_.AddFile(header, kHeader);
+    platform_.RefuseRead(c.refused, c.reason);
+    header_def_.hdr_flags = kHdrDelHdr | kHdrAddDiz;
+    Describe(&header_def_);
+    EXPECT_EQ(TextsOf(r.lines), c.lines);
+    EXPECT_EQ(Messages(), c.logged);
+    EXPECT_TRUE(read_refused_);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(platform_.HasFile(header));
+  }
+}
+
+TEST_F(ArchiveSourcesTest, DizStepPassesOverARefusedArchive) {
+  options_.flags = kOptDiz;
+  File("FOO.ZIP", Zip({{.name = "README", .content = "r"}}), {"Hand-written"});
+  platform_.RefuseRead("/files/FOO.ZIP", "a FIFO, not a regular file");
+  Describe(nullptr);
+  EXPECT_TRUE(read_refused_);
+  EXPECT_TRUE(Lines().empty());
 }
 
 }  // namespace

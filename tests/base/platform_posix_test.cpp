@@ -282,6 +282,102 @@ TEST_F(PlatformPosixTest, ReadsFiles) {
   EXPECT_EQ(ReadWholeFile(platform_, P("nothing")), std::nullopt);
 }
 
+// A board with one download directory, and beside it what an uploader's
+// links may point at. Every case must come back at once: the alarm ends a
+// run that would wait on the FIFO.
+TEST_F(PlatformPosixTest, ReadsOnlyRegularFilesAndLinksIntoTheBoard) {
+  fs::create_directories(P("board/up/sub"));
+  fs::create_directories(P("secret"));
+  WriteHostFile(P("board/up/Files.Bbs"), "LISTED.ZIP  a file\n");
+  WriteHostFile(P("board/other.bbs"), "other\n");
+  WriteHostFile(P("secret/passwd"), "root:x:0:0\n");
+  ASSERT_EQ(mkfifo(P("board/up/fifo.zip").c_str(), 0644), 0);
+  fs::create_symlink(P("board/up/Files.Bbs"), P("board/up/inside"));
+  fs::create_symlink("sub/../Files.Bbs", P("board/up/relative"));
+  fs::create_symlink(P("secret/passwd"), P("board/up/outside"));
+  fs::create_symlink("../../secret/passwd", P("board/up/climbs"));
+  fs::create_symlink(P("secret/none"), P("board/up/dangling"));
+  fs::create_symlink("../../secret/none", P("board/up/dangling_climbs"));
+  fs::create_symlink(P("board/other.bbs"), P("board/up/beside"));
+  fs::create_symlink(P("board/up/fifo.zip"), P("board/up/to_fifo"));
+  fs::create_symlink("/dev/null", P("board/up/device"));
+  const std::string real_secret = fs::canonical(P("secret/passwd")).string();
+  const std::string outside_reason = "symbolic link to " + real_secret + " outside the board";
+  const std::string dangling_reason = "symbolic link to " + fs::canonical(P("secret")).string() +
+                                      "/none outside the board";
+
+  struct Case {
+    const char* name;
+    std::string path;
+    bool ruled;          // after KeepReadsInside(board/up)
+    const char* bytes;   // null: not read
+    std::string reason;  // when refused
+  };
+  const Case cases[] = {
+      {"plain file", P("board/up/FILES.BBS"), true, "LISTED.ZIP  a file\n", ""},
+      {"link inside", P("board/up/inside"), true, "LISTED.ZIP  a file\n", ""},
+      {"relative link inside", P("board/up/relative"), true, "LISTED.ZIP  a file\n", ""},
+      {"link outside", P("board/up/outside"), true, nullptr, outside_reason},
+      {"relative link outside", P("board/up/climbs"), true, nullptr, outside_reason},
+      {"dangling link outside", P("board/up/dangling"), true, nullptr, dangling_reason},
+      {"dangling link climbing out", P("board/up/dangling_climbs"), true, nullptr, dangling_reason},
+      {"link to the second root", P("board/up/beside"), true, "other\n", ""},
+      {"link outside, no rule", P("board/up/outside"), false, "root:x:0:0\n", ""},
+      {"FIFO", P("board/up/fifo.zip"), false, nullptr, "a FIFO, not a regular file"},
+      {"link to a FIFO", P("board/up/to_fifo"), true, nullptr, "a FIFO, not a regular file"},
+      {"device", "/dev/null", false, nullptr, "a device, not a regular file"},
+      {"link to a device", P("board/up/device"), true, nullptr,
+       "symbolic link to /dev/null outside the board"},
+      {"directory", P("board/up/sub"), false, nullptr, "Is a directory"},
+  };
+  const std::vector<std::string> roots{Dos(P("board/up")) + "\\", P("board")};
+  alarm(20);
+  for (const Case& c : cases) {
+    PosixPlatform platform;
+    if (c.ruled) platform.KeepReadsInside(roots);
+    for (bool whole : {false, true}) {
+      std::optional<std::string> bytes;
+      if (whole) {
+        if (std::unique_ptr<WholeFile> file = platform.OpenWholeFile(c.path)) {
+          bytes = std::string(file->bytes());
+        }
+      } else {
+        bytes = ReadWholeFile(platform, c.path);
+      }
+      ASSERT_EQ(bytes.has_value(), c.bytes != nullptr) << c.name << (whole ? ", whole" : "");
+      if (c.bytes) {
+        EXPECT_EQ(*bytes, c.bytes) << c.name;
+        EXPECT_FALSE(platform.LastReadRefused()) << c.name;
+      } else {
+        EXPECT_TRUE(platform.LastReadRefused()) << c.name;
+        EXPECT_EQ(platform.LastErrorText(), c.reason) << c.name;
+      }
+    }
+  }
+  alarm(0);
+  // Refused files are left where they were.
+  EXPECT_TRUE(fs::is_fifo(P("board/up/fifo.zip")));
+  EXPECT_TRUE(fs::is_symlink(P("board/up/outside")));
+  EXPECT_EQ(ReadHostFile(P("secret/passwd")), "root:x:0:0\n");
+}
+
+TEST_F(PlatformPosixTest, AMissingFileIsNotRefused) {
+  platform_.KeepReadsInside(std::vector<std::string>{root_});
+  EXPECT_FALSE(platform_.OpenRead(P("nothing")));
+  EXPECT_FALSE(platform_.LastReadRefused());
+  EXPECT_EQ(platform_.LastErrorText(), "No such file or directory");
+}
+
+TEST_F(PlatformPosixTest, LiftedRuleFollowsLinksAgain) {
+  fs::create_directories(P("up"));
+  WriteHostFile(P("far"), "far\n");
+  fs::create_symlink(P("far"), P("up/link"));
+  platform_.KeepReadsInside(std::vector<std::string>{P("up")});
+  EXPECT_EQ(ReadWholeFile(platform_, P("up/link")), std::nullopt);
+  platform_.KeepReadsInside({});
+  EXPECT_EQ(ReadWholeFile(platform_, P("up/link")), "far\n");
+}
+
 TEST_F(PlatformPosixTest, RemovesReadOnlyFile) {
   WriteHostFile(P("Locked.Txt"), "x");
   fs::permissions(P("Locked.Txt"), fs::perms::owner_read);

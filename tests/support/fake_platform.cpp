@@ -135,6 +135,12 @@ bool FakePlatform::Noted(bool ok, const char* reason) {
 }
 
 std::unique_ptr<InputFile> FakePlatform::OpenRead(std::string_view path) {
+  auto refused = refused_reads_.find(Key(path));
+  read_refused_ = refused != refused_reads_.end();
+  if (read_refused_) {
+    last_error_ = refused->second;
+    return nullptr;
+  }
   if (!Noted(!fail_open_read_.count(Key(path)), kDenied)) return nullptr;
   const FakeFile* file = Find(path);
   if (!Noted(file != nullptr, kMissing)) return nullptr;

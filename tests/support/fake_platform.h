@@ -56,6 +56,11 @@ class FakePlatform : public Platform {
 
   // Failures to inject, by path.
   void FailOpenRead(std::string_view path);
+  // OpenRead and OpenWholeFile find PATH and refuse it (LastReadRefused)
+  // for REASON, as the real platform refuses a FIFO or a link off the board.
+  void RefuseRead(std::string_view path, std::string reason) {
+    refused_reads_[Key(path)] = std::move(reason);
+  }
   void FailOpenWrite(std::string_view path);
   void FailWrites(std::string_view path);  // Write, Flush, Sync and Close fail
   void FailRename(std::string_view to);
@@ -119,6 +124,7 @@ class FakePlatform : public Platform {
   // A missing file fails with "No such file or directory", an injected
   // failure with "Permission denied".
   std::string LastErrorText() override { return last_error_; }
+  bool LastReadRefused() override { return read_refused_; }
   int InterruptSignal() override { return interrupt_signal_; }
   void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
   LocalTime Now() override { return now_; }
@@ -152,6 +158,8 @@ class FakePlatform : public Platform {
   std::vector<int> sleeps_;
   std::string current_directory_ = "/board";
   std::string last_error_;
+  std::map<std::string, std::string> refused_reads_;
+  bool read_refused_ = false;
   int interrupt_signal_ = 0;
   // Keeps the reason of a failed call for LastErrorText; gives back OK.
   bool Noted(bool ok, const char* reason);
