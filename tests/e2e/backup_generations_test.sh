@@ -3,7 +3,8 @@
 # each: backup.bbs and backup.bbs.1 to .7 hold the lists of the eight runs
 # before, newest first, each whole; the lists from before the first run go
 # with the ninth; a run whose backup would be the same bytes moves nothing;
-# `restore backup.bbs.3` puts back the lists of that night.
+# `restore backup.bbs.3` puts back the lists of that night; a generation
+# that cannot move leaves them all as they were.
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "SKIP: python3 is missing, the backups cannot be read"; exit 77; }
@@ -104,4 +105,19 @@ if grep -aqF "NITE7.DAT" files/a001/FILES.BBS; then fail "restored list holds th
 printf 'BBS.BACKUPS 2\n' >> krvx.ctl
 night 12
 [ "$(generations 3)" = "6 9 8 6 " ] || fail "with BBS.BACKUPS 2: $(generations 3)"
+
+# A generation that cannot move (a directory in its way) stops the rest: the
+# run ends with status 3 and says why, and every backup stays as it was.
+rm backup.bbs.2; mkdir -p backup.bbs.2/in_the_way
+touch files/a001/NITE13.DAT
+status=0
+"$KRVXW" filelist -nolst > out13.txt 2> err13.txt || status=$?
+[ "$status" -eq 3 ] || { cat out13.txt err13.txt; fail "blocked generation: exited $status, not 3"; }
+[ "$(cat err13.txt)" = "krvxw: cannot write backup.bbs.2: Is a directory" ] \
+  || fail "blocked generation: standard error: $(cat err13.txt)"
+grep -qF "unable to keep backup database 'backup.bbs.1' as 'backup.bbs.2' (Is a directory)" korvex.log \
+  || fail "blocked generation: not logged"
+[ "$(held backup.bbs) $(held backup.bbs.1) $(held backup.bbs.3)" = "6 9 6" ] \
+  || fail "blocked generation: the backups changed"
+[ ! -e backup.bbs.tmp ] || fail "blocked generation: backup.bbs.tmp left behind"
 echo "backup generations: ok"
