@@ -60,7 +60,8 @@ enum ConfigKeyword : size_t {
   kLstFileBase,
   kTplFileIdDiz,
   kDummy,
-  // Ours, after the others so that their numbers in messages stay.
+  // Ours, after the sentinel too, so that the numbers of the others in
+  // messages stay as they were.
   kBackups,
 };
 
