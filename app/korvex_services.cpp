@@ -86,7 +86,7 @@ AnalysisContext KorvexServices::MakeAnalysisContext() {
     std::vector<BackupImage> entries;
     entries.reserve(images.size());
     for (const ListImage& image : images) entries.push_back({image.list_path, image.bytes});
-    return WriteBackupDatabase(platform_, kBackupDatabaseName, entries);
+    return WriteBackupDatabase(platform_, kBackupDatabaseName, entries, config_.bbs_backups);
   };
   ctx.describe = [this](AnalysisContext& a, FileArea& area, uint32_t record_count) {
     DescribeContext d{a.config,         a.platform, a.tally, a.screen,

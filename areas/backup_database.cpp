@@ -12,27 +12,55 @@ namespace {
 
 constexpr std::string_view kMagic = "KB!K";
 
-// Writes the file through a temporary one; logs the reason on failure.
-bool WriteReplacing(Platform& platform, std::string_view path,
-                    std::span<const std::string_view> pieces, std::string& why) {
-  uint64_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
-  SafeFile file(platform, path);
-  // An unchanged board gives the same backup again.
-  bool ok = file.OpenUnlessUnchanged(size);
-  for (size_t i = 0; ok && i < pieces.size(); ++i) ok = file.Write(pieces[i]);
-  if (ok) ok = file.Commit();
-  if (!ok) {
-    why = file.error();
-    NoteWriteFailure(file);
+// Whether PATH holds exactly the bytes of PIECES, SIZE in all.
+bool HoldsAlready(Platform& platform, std::string_view path,
+                  std::span<const std::string_view> pieces, uint64_t size) {
+  std::optional<uint64_t> old_size = platform.FileSize(path);
+  if (!old_size || *old_size != size) return false;
+  std::optional<std::string> old = ReadWholeFile(platform, path);
+  if (!old || old->size() != size) return false;
+  std::string_view rest = *old;
+  for (std::string_view piece : pieces) {
+    if (rest.substr(0, piece.size()) != piece) return false;
+    rest.remove_prefix(piece.size());
   }
-  return ok;
+  return true;
+}
+
+// Moves every earlier generation up one and keeps PATH as PATH.1, oldest
+// first, each by one rename, so that a kill between two steps leaves every
+// generation whole. PATH.1 is a link, not a rename: PATH stays in place
+// until the new database is renamed over it. A step that fails stops the
+// rest; logs and notes it.
+bool KeepGenerations(Platform& platform, std::string_view path, unsigned generations) {
+  if (generations == 0) return true;
+  std::string oldest = BackupGenerationName(path, generations);
+  if (platform.FileExists(oldest) && !platform.RemoveFile(oldest)) {
+    std::string why = platform.LastErrorText();
+    lprintf(kModKorvex, kLevelError, kBackupRemoveOldestFailed, oldest.c_str(), why.c_str());
+    NoteFailure(platform, FailedAction::kWrite, oldest, why);
+    return false;
+  }
+  for (unsigned generation = generations; generation > 0; --generation) {
+    std::string from = generation == 1 ? std::string(path)
+                                       : BackupGenerationName(path, generation - 1);
+    std::string to = BackupGenerationName(path, generation);
+    if (!platform.FileExists(from)) continue;
+    bool kept = generation == 1 ? platform.LinkOrCopy(from, to) : platform.RenameFile(from, to);
+    if (!kept) {
+      std::string why = platform.LastErrorText();
+      lprintf(kModKorvex, kLevelError, kBackupKeepFailed, from.c_str(), to.c_str(), why.c_str());
+      NoteFailure(platform, FailedAction::kWrite, to, why);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 bool WriteBackupDatabase(Platform& platform, std::string_view path,
-                         std::span<const BackupImage> images) {
+                         std::span<const BackupImage> images, unsigned generations) {
   for (const BackupImage& image : images) {
     if (image.list_path.size() > kBackupPathMax) {
       lprintf(kModKorvex, kLevelError, kBackupPathTooLong, image.list_path.size(),
@@ -56,12 +84,31 @@ bool WriteBackupDatabase(Platform& platform, std::string_view path,
   pieces.push_back(head);
   for (const BackupImage& image : images) pieces.push_back(image.bytes);
 
-  std::string why;
-  if (!WriteReplacing(platform, path, pieces, why)) {
-    lprintf(kModKorvex, kLevelError, kBackupWriteFailed, std::string(path).c_str(), why.c_str());
+  uint64_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  // An unchanged board gives the same backup again, and no new generation.
+  if (HoldsAlready(platform, path, pieces, size)) return true;
+  SafeFile file(platform, path);
+  bool ok = file.Open();
+  for (size_t i = 0; ok && i < pieces.size(); ++i) ok = file.Write(pieces[i]);
+  // Synced before any generation moves: a full disk leaves them all as they were.
+  if (ok) ok = file.Output()->Sync();
+  // Once a signal came, Commit puts nothing in place; nothing need move.
+  if (ok && platform.InterruptSignal() == 0 && !KeepGenerations(platform, path, generations)) {
+    return false;
+  }
+  if (ok) ok = file.Commit();
+  if (!ok) {
+    NoteWriteFailure(file);
+    lprintf(kModKorvex, kLevelError, kBackupWriteFailed, std::string(path).c_str(),
+            file.error().c_str());
     return false;
   }
   return true;
+}
+
+std::string BackupGenerationName(std::string_view path, unsigned generation) {
+  return std::string(path) + "." + std::to_string(generation);
 }
 
 ParsedBackup ParseBackupDatabase(std::string_view bytes) {

@@ -33,8 +33,16 @@ struct BackupImage {
 
 // Writes the database safely (temporary file, rename). Refuses, and writes
 // nothing, when a path is longer than 249 characters. Logs why it failed.
+// A database that holds these bytes already is left as it was; otherwise
+// the one it replaces is kept as PATH.1 and the GENERATIONS earlier ones
+// move up (PATH.1 to PATH.2 and so on; PATH.GENERATIONS goes). With 0 only
+// PATH is kept.
 [[nodiscard]] bool WriteBackupDatabase(Platform& platform, std::string_view path,
-                                       std::span<const BackupImage> images);
+                                       std::span<const BackupImage> images,
+                                       unsigned generations = 0);
+
+// PATH.N, the name of an earlier generation.
+std::string BackupGenerationName(std::string_view path, unsigned generation);
 
 enum class BackupDamage {
   kNone,

@@ -24,6 +24,12 @@ inline constexpr char kBackupErrorWriting[] = "  error writing file: %s";
 inline constexpr char kBackupPathTooLong[] =
     "  files.bbs path of %zu characters does not fit the backup database (at most 249): %s";
 inline constexpr char kBackupWriteFailed[] = "unable to write backup database: '%s' (%s)";
+// Making room for the new backup database: an earlier one could not be
+// removed or moved up a generation. Nothing more is moved and the new one is
+// not written, so every earlier one stays whole (level 1).
+inline constexpr char kBackupRemoveOldestFailed[] =
+    "unable to remove oldest backup database: '%s' (%s)";
+inline constexpr char kBackupKeepFailed[] = "unable to keep backup database '%s' as '%s' (%s)";
 // The same, for the line on standard error.
 inline constexpr char kBackupPathTooLongCause[] = "a FILES.BBS path is longer than 249 characters";
 

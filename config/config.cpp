@@ -60,9 +60,12 @@ enum ConfigKeyword : size_t {
   kLstFileBase,
   kTplFileIdDiz,
   kDummy,
+  // Ours, after the sentinel too, so that the numbers of the others in
+  // messages stay as they were.
+  kBackups,
 };
 
-constexpr std::array<std::string_view, 50> kConfigKeywords = {
+constexpr std::array<std::string_view, 51> kConfigKeywords = {
     "CTL.FILEAREA_CTL",
     "CTL.CHANGEPATH",
     "LOG.LOGFILE",
@@ -113,8 +116,10 @@ constexpr std::array<std::string_view, 50> kConfigKeywords = {
     "LST.FILEBASE",
     "TPL.FILE_ID_DIZ",
     "D_U_M_M_Y",
+    "BBS.BACKUPS",
 };
 static_assert(kConfigKeywords[kDummy] == "D_U_M_M_Y");
+static_assert(kConfigKeywords[kBackups] == "BBS.BACKUPS");
 
 // Keywords whose quoted value replaces one text.
 std::string* QuotedField(Config& c, size_t index) {
@@ -180,6 +185,7 @@ class ConfigLoader {
   void ReadSwitches(size_t index, int pos);
   void ReadTmpDir(int pos);
   void ReadYesNo(size_t index, int pos, bool& field);
+  void ReadBackups(size_t index, int pos);
   uint8_t ReadNumber(int pos) { return static_cast<uint8_t>(ParseDecimal(ReadWord(reader_, pos))); }
   void CheckShortDesc(uint8_t width, const char* message);
   char ReadCharacter(int pos) {
@@ -288,6 +294,7 @@ void ConfigLoader::ReadValueKeyword(size_t index, int pos) {
       config_.list_defaults.file_base = ReadQuoted(reader_, pos);
       config_.options.flags |= kOptFileBase;
       break;
+    case kBackups: ReadBackups(index, pos); break;
     default: break;
   }
 }
@@ -337,6 +344,20 @@ void ConfigLoader::ReadYesNo(size_t index, int pos, bool& field) {
     case YesNo::kYes: field = true; return;
     case YesNo::kNo: field = false; return;
     case YesNo::kOther: break;
+  }
+  ConsolePrint(kDefinitionWrong, static_cast<int>(index), reader_.word.c_str(),
+               reader_.line_number);
+  ok_ = false;
+}
+
+// Digits only: a sign or a trailing letter is more likely a typo than a count.
+void ConfigLoader::ReadBackups(size_t index, int pos) {
+  std::string word = ReadWord(reader_, pos);
+  bool digits = !word.empty() && word.size() <= 2;
+  for (char c : word) digits = digits && c >= '0' && c <= '9';
+  if (digits) {
+    config_.bbs_backups = static_cast<uint8_t>(ParseDecimal(word));
+    return;
   }
   ConsolePrint(kDefinitionWrong, static_cast<int>(index), reader_.word.c_str(),
                reader_.line_number);

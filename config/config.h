@@ -17,6 +17,7 @@
 #include "model/run_options.h"
 
 inline constexpr uint8_t kMinShortDesc = 13;
+inline constexpr uint8_t kDefaultBbsBackups = 7;
 
 // The LST. settings: what every LIST block starts from, and two list-wide
 // values (desc_ignore, file_base).
@@ -58,6 +59,9 @@ struct Config {
   char dlc_end = 0;
   uint8_t dlc_length = 0;
   bool dlc_zeroed = false;
+  // BBS.BACKUPS: how many earlier backup databases are kept beside the
+  // newest (backup.bbs.1 to .N); 0 keeps only the newest.
+  uint8_t bbs_backups = kDefaultBbsBackups;
   std::vector<MacroString> no_desc_lines;
   std::vector<std::string> desc_kill;
   std::vector<WrapDef> wrap_defs;

@@ -158,6 +158,12 @@ BBS.DLC.END         ]
 BBS.DLC.LENGTH      2
 BBS.DLC.ZEROED      Yes
 
+; How many earlier backups of the lists FILELIST keeps beside backup.bbs
+; (0 to 99): the one a run replaces becomes backup.bbs.1, .1 becomes .2 and
+; so on, the oldest goes. 0 keeps backup.bbs alone. `krvxw restore
+; backup.bbs.3` restores an earlier one.
+BBS.BACKUPS         7
+
 ; Repeatable: rules that clean the descriptions of the areas whose full tag
 ; or download path matches one of the masks (at most ten on the line). The
 ; last matching block applies to an area.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,129 @@ TEST_F(BackupDatabaseTest, FailedRenameKeepsTheOldDatabase) {
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{
                               "1 unable to write backup database: 'backup.bbs' (temporary file "
                               "cannot be renamed into place)"}));
+}
+
+// Night K's backup holds one list with K in it.
+std::vector<BackupImage> Night(int k, std::string& bytes) {
+  bytes = "night " + std::to_string(k) + "\r\n";
+  return {{"/a/FILES.BBS", bytes}};
+}
+
+std::string NightDatabase(int k) {
+  std::string list = "night " + std::to_string(k) + "\r\n";
+  return std::string("KB!K") + Le32(1) + Entry("/a/FILES.BBS", static_cast<uint32_t>(list.size())) +
+         list;
+}
+
+// backup.bbs, then backup.bbs.1 and up to .LAST: the night each holds, 0
+// where there is no such file.
+std::vector<int> Generations(const FakePlatform& platform, unsigned last) {
+  std::vector<int> nights;
+  for (unsigned g = 0; g <= last; ++g) {
+    std::string name = g == 0 ? "backup.bbs" : BackupGenerationName("backup.bbs", g);
+    std::optional<std::string> bytes = platform.Content(name);
+    int night = 0;
+    for (int k = 1; bytes && k < 20; ++k) {
+      if (*bytes == NightDatabase(k)) night = k;
+    }
+    if (bytes && night == 0) night = -1;  // neither absent nor a whole night
+    nights.push_back(night);
+  }
+  return nights;
+}
+
+TEST_F(BackupDatabaseTest, EachNightMovesTheEarlierOnesUpAndTheOldestGoes) {
+  struct Row {
+    unsigned generations;
+    std::vector<int> after_ten_nights;  // backup.bbs, .1, ... one past the last kept
+  } rows[] = {
+      {0, {10, 0}},
+      {1, {10, 9, 0}},
+      {3, {10, 9, 8, 7, 0}},
+      {7, {10, 9, 8, 7, 6, 5, 4, 3, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.generations);
+    FakePlatform platform;
+    std::string bytes;
+    for (int k = 1; k <= 10; ++k) {
+      ASSERT_TRUE(WriteBackupDatabase(platform, "backup.bbs", Night(k, bytes), row.generations));
+      if (k == 2 && row.generations > 0) {
+        EXPECT_EQ(Generations(platform, 2), (std::vector<int>{2, 1, 0}));
+      }
+    }
+    EXPECT_EQ(Generations(platform, row.generations + 1), row.after_ten_nights);
+    EXPECT_FALSE(platform.HasFile("backup.bbs.tmp"));
+  }
+}
+
+TEST_F(BackupDatabaseTest, UnchangedBytesMoveNoGeneration) {
+  std::string bytes;
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", Night(1, bytes), 7));
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", Night(2, bytes), 7));
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", Night(2, bytes), 7));
+  EXPECT_EQ(Generations(platform_, 3), (std::vector<int>{2, 1, 0, 0}));
+}
+
+// A gap (a generation removed by hand) moves up with the others.
+TEST_F(BackupDatabaseTest, MissingGenerationsAreSkipped) {
+  platform_.AddFile("backup.bbs", NightDatabase(3));
+  platform_.AddFile("backup.bbs.2", NightDatabase(1));
+  std::string bytes;
+  ASSERT_TRUE(WriteBackupDatabase(platform_, "backup.bbs", Night(4, bytes), 3));
+  EXPECT_EQ(Generations(platform_, 4), (std::vector<int>{4, 3, 0, 1, 0}));
+}
+
+// A step that fails stops the rest: every generation stays whole, none is
+// overwritten, and the newest database is not written.
+TEST(BackupGenerationsTest, FailedStepLeavesEveryGenerationWhole) {
+  struct Row {
+    const char* name;
+    std::function<void(FakePlatform&)> fail;
+    std::vector<int> after;  // backup.bbs, .1, .2, .3
+    std::string log;
+  } rows[] = {
+      {"write",
+       [](FakePlatform& p) { p.FailWrites("backup.bbs.tmp"); },
+       {4, 3, 2, 1},
+       "1 unable to write backup database: 'backup.bbs' (write error)"},
+      {"remove the oldest",
+       [](FakePlatform& p) { p.FailRemove("backup.bbs.3"); },
+       {4, 3, 2, 1},
+       "1 unable to remove oldest backup database: 'backup.bbs.3' (Permission denied)"},
+      {"rename .2 to .3",
+       [](FakePlatform& p) { p.FailRename("backup.bbs.3"); },
+       {4, 3, 2, 0},
+       "1 unable to keep backup database 'backup.bbs.2' as 'backup.bbs.3' (Permission denied)"},
+      {"rename .1 to .2",
+       [](FakePlatform& p) { p.FailRename("backup.bbs.2"); },
+       {4, 3, 0, 2},
+       "1 unable to keep backup database 'backup.bbs.1' as 'backup.bbs.2' (Permission denied)"},
+      {"link to .1",
+       [](FakePlatform& p) { p.FailLink("backup.bbs.1"); },
+       {4, 0, 3, 2},
+       "1 unable to keep backup database 'backup.bbs' as 'backup.bbs.1' (Permission denied)"},
+      {"rename the new one",
+       [](FakePlatform& p) { p.FailRename("backup.bbs"); },
+       {4, 4, 3, 2},
+       "1 unable to write backup database: 'backup.bbs' (temporary file cannot be renamed "
+       "into place)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    DatabaseLogCapture log;
+    FakePlatform platform;
+    for (int k = 1; k <= 4; ++k) {
+      std::string name = k == 4 ? "backup.bbs" : BackupGenerationName("backup.bbs", 4 - k);
+      platform.AddFile(name, NightDatabase(k));
+    }
+    row.fail(platform);
+    std::string bytes;
+    EXPECT_FALSE(WriteBackupDatabase(platform, "backup.bbs", Night(5, bytes), 3));
+    EXPECT_EQ(Generations(platform, 3), row.after);
+    EXPECT_FALSE(platform.HasFile("backup.bbs.tmp"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{row.log});
+  }
 }
 
 TEST_F(BackupDatabaseTest, MissingDatabaseIsReported) {

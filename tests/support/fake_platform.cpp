@@ -197,6 +197,7 @@ bool FakePlatform::RenameFile(std::string_view from, std::string_view to) {
 }
 
 bool FakePlatform::LinkOrCopy(std::string_view from, std::string_view to) {
+  if (!Noted(!fail_link_.count(Key(to)), kDenied)) return false;
   const FakeFile* source = Find(from);
   if (!source) return false;
   if (Key(from) == Key(to)) return true;

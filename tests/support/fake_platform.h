@@ -64,6 +64,7 @@ class FakePlatform : public Platform {
   void FailOpenWrite(std::string_view path);
   void FailWrites(std::string_view path);  // Write, Flush, Sync and Close fail
   void FailRename(std::string_view to);
+  void FailLink(std::string_view to) { fail_link_.insert(Key(to)); }
   void FailRemove(std::string_view path);
 
   // Locks: one held by another process makes TryLockFile report kBusy; a
@@ -147,6 +148,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::vector<DirEntry>> listings_;
   std::set<std::string> unlistable_;
   std::set<std::string> fail_open_read_, fail_open_write_, fail_writes_, fail_rename_, fail_remove_;
+  std::set<std::string> fail_link_;
   std::set<std::string> locks_, fail_lock_;
   int lock_attempts_ = 0;
   std::vector<RecordedCommand> commands_;
