@@ -5,8 +5,10 @@
 // runs through /bin/sh, which checks the splitter too.
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -118,15 +120,19 @@ std::optional<std::vector<std::string>> SplitWords(std::string_view line) {
   return words;
 }
 
-// What /bin/sh makes of the line, one printf argument per word.
+// What /bin/sh makes of the line, one printf argument per word. libFuzzer's
+// timer interrupts reads, so they are retried.
 std::optional<std::vector<std::string>> ShellWords(const std::string& line) {
   std::string command = "printf '%s\\0' " + line;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string out;
   char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  for (;;) {
+    const ssize_t n = read(fileno(pipe), buffer, sizeof buffer);
+    if (n > 0) out.append(buffer, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR) break;
+  }
   if (pclose(pipe) != 0) return std::nullopt;
   std::vector<std::string> words;
   size_t start = 0;
@@ -135,6 +141,19 @@ std::optional<std::vector<std::string>> ShellWords(const std::string& line) {
     start = nul + 1;
   }
   return words;
+}
+
+// Shows what went wrong before the crash that libFuzzer keeps.
+[[noreturn]] void Fail(const std::string& text, const std::string& line,
+                       const std::vector<std::string>& expected,
+                       const std::optional<std::vector<std::string>>& words) {
+  std::fprintf(stderr, "template [%s]\nline [%s]\n", text.c_str(), line.c_str());
+  for (const std::string& w : expected) std::fprintf(stderr, "want [%s]\n", w.c_str());
+  if (!words) std::fprintf(stderr, "no split\n");
+  for (const std::string& w : words.value_or(std::vector<std::string>())) {
+    std::fprintf(stderr, "got  [%s]\n", w.c_str());
+  }
+  __builtin_trap();
 }
 
 }  // namespace
@@ -217,14 +236,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ParseMacroString(ms, 1)) __builtin_trap();
   const std::string line = ExpandMacroString(&ms, values, MacroQuoting::kShell);
   std::optional<std::vector<std::string>> words = SplitWords(line);
-  if (!words || *words != expected) __builtin_trap();
+  if (!words || *words != expected) Fail(text, line, expected, words);
 
   // One input in 64 also goes through the real shell (it cannot pass a NUL).
   uint32_t hash = 2166136261u;
   for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
   if (!has_nul && hash % 64 == 0) {
     std::optional<std::vector<std::string>> shell = ShellWords(line);
-    if (!shell || *shell != expected) __builtin_trap();
+    // A shell that could not start under load gets a second chance.
+    if (!shell) shell = ShellWords(line);
+    if (!shell || *shell != expected) Fail(text, line, expected, shell);
   }
   return 0;
 }
