@@ -1,5 +1,5 @@
 #pragma once
-// The ZIP reader writes FILE_ID.DIZ into the work directory and the
+// The ZIP reader writes a description file into the work directory and the
 // description reader reads it back and deletes it. Over thousands of
 // archives the file's creation and deletion cost more than the walk, so the
 // one file written through this file system is kept in memory; every

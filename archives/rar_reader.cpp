@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "archives/crc32.h"
+#include "archives/description_name.h"
 #include "archives/rar_messages.h"
 #include "base/little_endian.h"
 #include "base/log.h"
-#include "base/text_util.h"
 
 namespace {
 
@@ -196,13 +196,6 @@ bool IsDamage(RarWalkStatus status) {
          status == RarWalkStatus::kFileHeaderCorrupt || status == RarWalkStatus::kBlockCorrupt;
 }
 
-const std::string* MatchingName(std::span<const std::string> desc_names, std::string_view base) {
-  for (const std::string& mask : desc_names) {
-    if (strcmpx(mask, base)) return &mask;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 RarFindResult FindRarDescriptionMember(ByteSource& src, std::span<const std::string> desc_names,
@@ -210,7 +203,7 @@ RarFindResult FindRarDescriptionMember(ByteSource& src, std::span<const std::str
   RarFindResult result;
   RarWalkStatus status = WalkRar(src, [&](const RarMember& m) {
     std::string stored(m.stored_name);
-    const std::string* match = MatchingName(desc_names, m.base_name);
+    const std::string* match = MatchingDescriptionName(desc_names, m.base_name);
     if (member_line) {
       if (match) {
         member_line(*match, kRarMatchAttribute);
@@ -246,7 +239,7 @@ RarFindResult FindRarDescriptionMember(FileSystem& files, std::string_view archi
 RarHasDescriptionResult RarHasDescription(ByteSource& src,
                                           std::span<const std::string> desc_names) {
   RarWalkStatus status = WalkRar(src, [&](const RarMember& m) {
-    return MatchingName(desc_names, m.base_name) ? RarVisit::kStop : RarVisit::kContinue;
+    return MatchingDescriptionName(desc_names, m.base_name) ? RarVisit::kStop : RarVisit::kContinue;
   });
   LogDamage(status, kRarHasMainHeaderCorrupt, kRarHasFileHeaderCorrupt, kRarHasBlockCorrupt);
   if (status == RarWalkStatus::kStopped) return RarHasDescriptionResult::kPresent;

@@ -24,5 +24,5 @@ inline constexpr char kZipWordNone[] = "";
 inline constexpr char kZipWordInflat[] = "inflat";
 inline constexpr char kZipWordUnknown[] = "unknown";
 
-// The member looked for, whatever ARC.FILE_ID_DIZ says.
+// The member looked for when no ARC.FILE_ID_DIZ is configured.
 inline constexpr char kZipDescriptionName[] = "FILE_ID.DIZ";

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "archives/archiver.h"
+#include "archives/archiver_messages.h"
+#include "archives/description_name.h"
 #include "archives/zip_messages.h"
 #include "base/ascii.h"
 #include "base/log.h"
@@ -42,8 +45,12 @@ class CheckedFileSink : public CrcSink {
 
 class Extractor {
  public:
-  Extractor(FileSystem& files, std::string_view tmp_dir, StatusScreen& screen)
-      : files_(files), out_dir_(WithTrailingSeparator(AsciiUppered(tmp_dir))), screen_(screen) {}
+  Extractor(FileSystem& files, std::string_view tmp_dir, StatusScreen& screen,
+            std::span<const std::string> desc_names)
+      : files_(files),
+        out_dir_(WithTrailingSeparator(AsciiUppered(tmp_dir))),
+        screen_(screen),
+        desc_names_(desc_names) {}
 
   ZipVisit Visit(const ZipMember& m, ByteSource& src) {
     ZipMemberName name = ConvertMemberName(m.name);
@@ -52,7 +59,7 @@ class Extractor {
       lprintf(kModReadZip, kLevelDetail, kZipEncryptedFile, name.full.c_str());
       return ZipVisit::kNext;
     }
-    if (!IsDescriptionMember(name)) {
+    if (!IsDescriptionMember(name, desc_names_)) {
       screen_.MemberLine(name.base, kMemberLineSkipped);
       return ZipVisit::kNext;
     }
@@ -87,6 +94,7 @@ class Extractor {
     (void)files_.SetFileTime(path, DosDateTime{m.date, m.time});
     result_.status = ZipExtractStatus::kWritten;
     result_.path = path;
+    result_.member = name.base;
     return ZipVisit::kStop;
   }
 
@@ -96,6 +104,7 @@ class Extractor {
   FileSystem& files_;
   std::string out_dir_;
   StatusScreen& screen_;
+  std::span<const std::string> desc_names_;
   ZipExtraction result_;
 };
 
@@ -119,20 +128,36 @@ ZipMemberName ConvertMemberName(std::string_view stored) {
   return n;
 }
 
-bool IsDescriptionMember(const ZipMemberName& name) { return name.base == kZipDescriptionName; }
+std::span<const std::string> ZipDescriptionNames(std::span<const std::string> desc_names) {
+  static const std::string kDefault[] = {kZipDescriptionName};
+  return desc_names.empty() ? std::span<const std::string>(kDefault) : desc_names;
+}
+
+bool IsDescriptionMember(const ZipMemberName& name, std::span<const std::string> desc_names) {
+  // The base name becomes a file in the work directory; a mask such as "*"
+  // must not make it the directory or its parent.
+  if (name.base == "." || name.base == "..") return false;
+  return MatchingDescriptionName(ZipDescriptionNames(desc_names), name.base) != nullptr;
+}
 
 ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
                                     std::string_view archive_path, std::string_view tmp_dir,
-                                    StatusScreen& screen) {
+                                    StatusScreen& screen, std::span<const std::string> desc_names) {
   std::string archive = AsciiUppered(archive_path);
   lprintf(kModReadZip, kLevelDetail, kZipExtractingFormat, kZipExtractingFrom, archive.c_str());
-  Extractor extractor(files, tmp_dir, screen);
+  Extractor extractor(files, tmp_dir, screen, desc_names);
   ZipWalkEnd end =
       WalkZip(src, [&](const ZipMember& m, ByteSource& s) { return extractor.Visit(m, s); });
   ZipExtraction result = extractor.result();
   result.walk = end;
   if (result.status == ZipExtractStatus::kWritten) {
-    lprintf(kModReadZip, kLevelDetail, kZipExtracted, archive.c_str());
+    // Another description file is logged as the RAR unpacker's run is.
+    if (result.member == kZipDescriptionName) {
+      lprintf(kModReadZip, kLevelDetail, kZipExtracted, archive.c_str());
+    } else {
+      const std::string shown(PathBaseName(archive_path));
+      lprintf(kModReadZip, kLevelDetail, kArchiverExtract, shown.c_str(), result.member.c_str());
+    }
     // A bomb, a damaged member or a wrong CRC still gives what was decoded;
     // the log says so.
     if (result.unzip == UnzipStatus::kOutputLimit) {
@@ -149,34 +174,37 @@ ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
 }
 
 ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
-                                    std::string_view tmp_dir, StatusScreen& screen) {
+                                    std::string_view tmp_dir, StatusScreen& screen,
+                                    std::span<const std::string> desc_names) {
   auto src = FileByteSource::Open(files, archive_path);
   if (!src) {
     ZipExtraction none;
     none.status = ZipExtractStatus::kCannotOpen;
     return none;
   }
-  return ExtractZipDescription(files, *src, archive_path, tmp_dir, screen);
+  return ExtractZipDescription(files, *src, archive_path, tmp_dir, screen, desc_names);
 }
 
 ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
-                                    std::string_view tmp_dir) {
-  return ExtractZipDescription(files, archive_path, tmp_dir, NoScreen());
+                                    std::string_view tmp_dir,
+                                    std::span<const std::string> desc_names) {
+  return ExtractZipDescription(files, archive_path, tmp_dir, NoScreen(), desc_names);
 }
 
-int ZipHasDescription(ByteSource& src) {
+int ZipHasDescription(ByteSource& src, std::span<const std::string> desc_names) {
   bool found = false;
   (void)WalkZip(src, [&](const ZipMember& m, ByteSource&) {
-    found = IsDescriptionMember(ConvertMemberName(m.name));
+    found = IsDescriptionMember(ConvertMemberName(m.name), desc_names);
     return found ? ZipVisit::kStop : ZipVisit::kNext;
   });
   return found ? 1 : 0;
 }
 
-int ZipHasDescription(FileSystem& files, std::string_view archive_path) {
+int ZipHasDescription(FileSystem& files, std::string_view archive_path,
+                      std::span<const std::string> desc_names) {
   auto src = FileByteSource::Open(files, archive_path);
   if (!src) return 0;
-  return ZipHasDescription(*src);
+  return ZipHasDescription(*src, desc_names);
 }
 
 void ZipOutOfMemory() {

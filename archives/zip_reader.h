@@ -1,8 +1,10 @@
 #pragma once
-// FILE_ID.DIZ out of ZIP archives: extraction into the work directory, and
-// the question whether an archive holds one. Both are built on WalkZip.
+// Description files out of ZIP archives: extraction into the work
+// directory, and the question whether an archive holds one. Both are built
+// on WalkZip.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,8 +30,13 @@ struct ZipMemberName {
   std::string base;  // name and extension, without drive and folder
 };
 ZipMemberName ConvertMemberName(std::string_view stored);
-// Named FILE_ID.DIZ in any folder, ignoring letter case.
-bool IsDescriptionMember(const ZipMemberName& name);
+
+// The description-file names looked for: DESC_NAMES (ARC.FILE_ID_DIZ), or
+// FILE_ID.DIZ when none is configured.
+std::span<const std::string> ZipDescriptionNames(std::span<const std::string> desc_names);
+// Whether the base name, in any folder, matches one of the description-file
+// names as MatchingDescriptionName has it.
+bool IsDescriptionMember(const ZipMemberName& name, std::span<const std::string> desc_names = {});
 
 enum class ZipExtractStatus {
   kCannotOpen,  // the archive could not be opened
@@ -39,7 +46,8 @@ enum class ZipExtractStatus {
 
 struct ZipExtraction {
   ZipExtractStatus status = ZipExtractStatus::kNone;
-  std::string path;  // the written file
+  std::string path;    // the written file
+  std::string member;  // its base name as the reader sees it
   // How the member's decompression went; a written file holds what was
   // decoded even when this is not kOk.
   UnzipStatus unzip = UnzipStatus::kOk;
@@ -47,23 +55,27 @@ struct ZipExtraction {
   ZipWalkEnd walk = ZipWalkEnd::kEnd;
 };
 
-// Walks the archive and writes its first unencrypted FILE_ID.DIZ as
-// FILE_ID.DIZ in tmp_dir (ARC.TMP_DIR as written), with the member's date
-// and time. Member lines go to screen. No memory for a decompressor ends
-// the program (ZipOutOfMemory).
+// Walks the archive and writes its first unencrypted description member
+// (IsDescriptionMember) under its upper-cased base name in tmp_dir
+// (ARC.TMP_DIR as written), with the member's date and time. Member lines
+// go to screen. No memory for a decompressor ends the program
+// (ZipOutOfMemory).
 [[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
-                                                  std::string_view tmp_dir, StatusScreen& screen);
+                                                  std::string_view tmp_dir, StatusScreen& screen,
+                                                  std::span<const std::string> desc_names = {});
 [[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, std::string_view archive_path,
-                                                  std::string_view tmp_dir);
+                                                  std::string_view tmp_dir,
+                                                  std::span<const std::string> desc_names = {});
 // The same on bytes already open; archive_path is only for the log.
-[[nodiscard]] ZipExtraction ExtractZipDescription(FileSystem& files, ByteSource& src,
-                                                  std::string_view archive_path,
-                                                  std::string_view tmp_dir, StatusScreen& screen);
+[[nodiscard]] ZipExtraction ExtractZipDescription(
+    FileSystem& files, ByteSource& src, std::string_view archive_path, std::string_view tmp_dir,
+    StatusScreen& screen, std::span<const std::string> desc_names = {});
 
-// 1 when a member (encrypted or not) is FILE_ID.DIZ; 0 when none is or the
-// archive cannot be opened.
-[[nodiscard]] int ZipHasDescription(FileSystem& files, std::string_view archive_path);
-[[nodiscard]] int ZipHasDescription(ByteSource& src);
+// 1 when a member (encrypted or not) is a description member; 0 when none
+// is or the archive cannot be opened.
+[[nodiscard]] int ZipHasDescription(FileSystem& files, std::string_view archive_path,
+                                    std::span<const std::string> desc_names = {});
+[[nodiscard]] int ZipHasDescription(ByteSource& src, std::span<const std::string> desc_names = {});
 
 // The decompressor could get no memory: logs "no memory allocating chunk"
 // and "exiting" and ends the program with a nonzero status.

@@ -117,9 +117,11 @@ DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_pat
   MemoryWorkFile memory(real);
   FileSystem& files = *exists ? static_cast<FileSystem&>(memory) : real;
 
-  ZipExtraction extraction =
-      opened ? ExtractZipDescription(files, *opened, archive_path, config.tmp_dir, ops.screen)
-             : ExtractZipDescription(files, archive_path, config.tmp_dir, ops.screen);
+  ZipExtraction extraction = opened ? ExtractZipDescription(files, *opened, archive_path,
+                                                            config.tmp_dir, ops.screen,
+                                                            config.desc_file_names)
+                                    : ExtractZipDescription(files, archive_path, config.tmp_dir,
+                                                            ops.screen, config.desc_file_names);
   opened.reset();
   if (extraction.status != ZipExtractStatus::kWritten) return DescLines();
   return ReadDescFile(extraction.path, config, files, ops.tally);
@@ -214,7 +216,7 @@ MissingDescriptionResult AddMissingDescription(DescriptionOps& ops, const FileAr
   // A damaged RAR header (-1) gets nothing added either.
   const bool absent = rar ? RarHasDescription(*opened.src, config.desc_file_names) ==
                                 RarHasDescriptionResult::kAbsent
-                          : ZipHasDescription(*opened.src) == 0;
+                          : ZipHasDescription(*opened.src, config.desc_file_names) == 0;
   // Closed before the ADD command rewrites the archive.
   opened.src.reset();
   if (!absent || !def.add) return {};

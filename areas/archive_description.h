@@ -44,7 +44,9 @@ std::string FirstDescriptionName(const Config& config);
 // read from the start and closed before the unpacker runs.
 [[nodiscard]] DescLines FindDescriptionInRar(DescriptionOps& ops, std::string_view archive_path,
                                              std::unique_ptr<ByteSource> opened = nullptr);
-// The first FILE_ID.DIZ of the ZIP archive, extracted and read.
+// The first unencrypted member of the ZIP archive whose base name matches
+// an ARC.FILE_ID_DIZ name (FILE_ID.DIZ when none is configured), extracted
+// and read.
 [[nodiscard]] DescLines FindDescriptionInZip(DescriptionOps& ops, std::string_view archive_path,
                                              std::unique_ptr<ByteSource> opened = nullptr);
 // The description file of an archive of external kind EXTERNAL (0-based),

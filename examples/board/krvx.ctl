@@ -66,8 +66,9 @@ LOG.DUMBDRIVE       No
 ; a separator: file names are appended to it.
 ARC.TMP_DIR         "tmp/"
 
-; Repeatable: the names of the description files looked for inside archives,
-; in this order. The first one is also the name of the files korvex adds.
+; Repeatable: the names of the description files looked for inside RAR and
+; ZIP archives; the first member that matches any of them is taken. The first
+; name is also the name of the files korvex adds.
 ARC.FILE_ID_DIZ     "FILE_ID.DIZ"
 ARC.FILE_ID_DIZ     "DESC.SDI"
 

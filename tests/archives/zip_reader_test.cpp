@@ -148,11 +148,40 @@ TEST_F(ZipReaderTest, MethodSevenWritesAnEmptyFile) {
                            }));
 }
 
-TEST_F(ZipReaderTest, DescSdiIsNotADescription) {
+TEST_F(ZipReaderTest, DescSdiIsADescriptionOnlyWhenConfigured) {
   REQUIRE_FIXTURE("archives/dev-desc-sdi-only.zip", "sdi.zip");
   EXPECT_EQ(ExtractZipDescription(platform_, "/files/sdi.zip", "/tmp").status,
             ZipExtractStatus::kNone);
   EXPECT_EQ(ZipHasDescription(platform_, "/files/sdi.zip"), 0);
+  const std::vector<std::string> names = {"FILE_ID.DIZ", "DESC.SDI"};
+  ZipExtraction r = ExtractZipDescription(platform_, "/files/sdi.zip", "/tmp", names);
+  EXPECT_EQ(r.status, ZipExtractStatus::kWritten);
+  EXPECT_EQ(r.member, "DESC.SDI");
+  EXPECT_TRUE(r.crc_matches);
+  EXPECT_FALSE(platform_.Content("/tmp/DESC.SDI").value_or("").empty());
+  EXPECT_EQ(ZipHasDescription(platform_, "/files/sdi.zip", names), 1);
+}
+
+// Another description file than FILE_ID.DIZ is logged as the RAR unpacker's
+// run is, with the archive's and the member's base names.
+TEST_F(ZipReaderTest, OtherDescriptionNameLogLines) {
+  auto zip = ZipBytes()
+                 .Member({.name = "README.TXT", .content = "read me"})
+                 .Member({.name = "docs/desc.sdi", .content = "Sdi text\r\n", .method = 8})
+                 .Build();
+  MemoryByteSource src(zip);
+  const std::vector<std::string> names = {"*.SDI"};
+  ZipExtraction r = ExtractZipDescription(platform_, src, "/files/Up.zip", "/tmp", screen_, names);
+  EXPECT_EQ(r.status, ZipExtractStatus::kWritten);
+  EXPECT_EQ(r.path, "/TMP/DESC.SDI");
+  EXPECT_EQ(platform_.Content("/tmp/DESC.SDI"), "Sdi text\r\n");
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                               "Extracting from: /FILES/UP.ZIP",
+                               "     inflating: DOCS\\DESC.SDI   ",
+                               "EXTR:        Up.zip => DESC.SDI",
+                           }));
+  EXPECT_EQ(screen_.lines, (std::vector<std::pair<std::string, uint8_t>>{{"README.TXT", 0x1B},
+                                                                         {"DESC.SDI", 0x1A}}));
 }
 
 TEST_F(ZipReaderTest, MissingArchiveLogsNothing) {
@@ -303,7 +332,8 @@ TEST(ZipMemberNameTest, ConvertsAndSplits) {
       {"docs/file_id.diz", "DOCS\\FILE_ID.DIZ", "FILE_ID.DIZ", true},
       {"a\\b/File_Id.Diz", "A\\B\\FILE_ID.DIZ", "FILE_ID.DIZ", true},
       {"c:file_id.diz", "C:FILE_ID.DIZ", "FILE_ID.DIZ", true},
-      {"FILE_ID.DIZ.", "FILE_ID.DIZ.", "FILE_ID.DIZ.", false},
+      // A trailing dot names the same file on DOS; the RAR walk matches it too.
+      {"FILE_ID.DIZ.", "FILE_ID.DIZ.", "FILE_ID.DIZ.", true},
       {"FILE_ID.DIZ/", "FILE_ID.DIZ\\", "", false},
       {"../../etc/FILE_ID", "..\\..\\ETC\\FILE_ID", "FILE_ID", false},
       {"DESC.SDI", "DESC.SDI", "DESC.SDI", false},
@@ -314,6 +344,13 @@ TEST(ZipMemberNameTest, ConvertsAndSplits) {
     EXPECT_EQ(n.base, row.base);
     EXPECT_EQ(IsDescriptionMember(n), row.description) << row.stored;
   }
+}
+
+TEST(ZipMemberNameTest, DotNamesAreNeverWritten) {
+  const std::vector<std::string> any = {"*"};
+  EXPECT_TRUE(IsDescriptionMember(ConvertMemberName("docs/README.TXT"), any));
+  EXPECT_FALSE(IsDescriptionMember(ConvertMemberName("docs/.."), any));
+  EXPECT_FALSE(IsDescriptionMember(ConvertMemberName("."), any));
 }
 
 // Cut a good archive at every length: each walk ends cleanly, and a

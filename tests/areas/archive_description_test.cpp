@@ -171,6 +171,29 @@ TEST_F(ArchiveDescriptionTest, ZipMemberExtractedAndRead) {
   EXPECT_TRUE(platform_.commands().empty());
 }
 
+// A ZIP holding only DESC.SDI: read once ARC.FILE_ID_DIZ names it, and
+// then the -diz step adds nothing to it.
+TEST_F(ArchiveDescriptionTest, ZipDescSdiWhenConfigured) {
+  const std::string zip = AsString(
+      zip_test::ZipBytes().Member({.name = "DESC.SDI", .content = "Sdi text\r\n"}).Build());
+  platform_.AddFile("C:\\FILES\\FOO.ZIP", zip);
+  writer_ = [&](std::string_view path, const FileArea&, const FileRecord&) {
+    platform_.AddFile(path, "rendered");
+    return true;
+  };
+  DescriptionOps ops = Ops();
+  EXPECT_TRUE(FindDescriptionInZip(ops, "C:\\FILES\\FOO.ZIP").empty());
+  EXPECT_EQ(AddMissingDescription(ops, area_, record_).size, std::optional<uint64_t>(zip.size()));
+  platform_.AddFile("C:\\FILES\\FOO.ZIP", zip);
+  const size_t runs = platform_.commands().size();
+
+  config_.desc_file_names = {"FILE_ID.DIZ", "DESC.SDI"};
+  EXPECT_EQ(TextsOf(FindDescriptionInZip(ops, "C:\\FILES\\FOO.ZIP")), Texts{"Sdi text"});
+  EXPECT_FALSE(platform_.HasFile("/TEMP/DESC.SDI"));
+  EXPECT_EQ(AddMissingDescription(ops, area_, record_).size, std::nullopt);
+  EXPECT_EQ(platform_.commands().size(), runs);
+}
+
 TEST_F(ArchiveDescriptionTest, ExtractWithExternal) {
   ArcDef arj;
   arj.name = "ARJ";
