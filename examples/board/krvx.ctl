@@ -102,21 +102,23 @@ END ARC
 ; level-0 archives store them in lower case), so the commands below unpack
 ; every member whose name could be $(DIZ) into a folder of their own,
 ; ignoring the members' folders, and move the one whose name is $(DIZ) in
-; any case into place. set -f and an empty IFS keep the shell from splitting
-; or expanding the file names in $a and $d.
+; any case into place; arj and lha match letters in one case only, so $p
+; has a '?' for each letter. set -f and an empty IFS keep the shell from
+; splitting or expanding the names in $a, $d and $p.
 ;
 ; ARJ: arj of Debian's package arj.
 ARC.EXTERNAL ARJ
     IDENT           0,60EA
-    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; rm -rf unpacked && mkdir unpacked && arj e -y -htunpacked -- $a `printf %s $d | sed 's/[[:alpha:]]/?/g'`; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
+    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; p=`printf %s $d | sed 's/[[:alpha:]]/?/g'`; rm -rf unpacked && mkdir unpacked && arj e -y -htunpacked -- $a $p; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
     NO_DESC         "ARJ archive, no description inside"
 END ARC
 
 ; LHA: the "-lh" of the method name (-lh0- to -lh7-) at offset 2; lha of
-; Debian's package lhasa, which only unpacks.
+; Debian's package lhasa, which only unpacks. Its names match with their
+; folders, hence */$p as well.
 ARC.EXTERNAL LHA
     IDENT           2,2D6C68
-    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; rm -rf unpacked && mkdir unpacked && lha eqiw=unpacked $a `printf %s $d | sed 's/[[:alpha:]]/?/g'`; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
+    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; p=`printf %s $d | sed 's/[[:alpha:]]/?/g'`; rm -rf unpacked && mkdir unpacked && lha eqiw=unpacked $a $p */$p; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
     NO_DESC         "LHA archive, no description inside"
 END ARC
 

@@ -4,7 +4,8 @@
 # file is found in any letter case and in any folder of the archive, and an
 # archive without one gets its format's NO_DESC text. arj and 7zz make their
 # archives themselves; lhasa cannot pack, so the LHA archives come from
-# lib/make_lzh.py (stored members, header levels 0 and 2).
+# lib/make_lzh.py (stored members, header levels 0 and 2), checked here by
+# lhasa and bsdtar.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/lib/checks.sh"
@@ -27,9 +28,12 @@ if command -v arj >/dev/null; then
   desc "ARJ upload, described from file_id.diz" > "$src/lower/file_id.diz"
   (cd "$src/upper" && arj a -y "$area/UPPER.ARJ" FILE_ID.DIZ PROGRAM.EXE >/dev/null)
   (cd "$src/lower" && arj a -y "$area/LOWER.ARJ" file_id.diz PROGRAM.EXE >/dev/null)
+  desc "ARJ upload, described from deep/FILE_ID.DIZ" > "$src/upper/deep/FILE_ID.DIZ"
+  (cd "$src/upper" && arj a -y "$area/DEEP.ARJ" PROGRAM.EXE deep/FILE_ID.DIZ >/dev/null)
   (cd "$src/none" && arj a -y "$area/NODESC.ARJ" PROGRAM.EXE >/dev/null)
   expected[UPPER.ARJ]="ARJ upload, described from FILE_ID.DIZ"
   expected[LOWER.ARJ]="ARJ upload, described from file_id.diz"
+  expected[DEEP.ARJ]="ARJ upload, described from deep/FILE_ID.DIZ"
   expected[NODESC.ARJ]="ARJ archive, no description inside"
   made=1
 else
@@ -41,12 +45,19 @@ if command -v lha >/dev/null; then
   python3 "$here/lib/make_lzh.py" 2 "$area/UPPER.LZH" "$src/upper/PROGRAM.EXE" "$src/upper/FILE_ID.DIZ"
   python3 "$here/lib/make_lzh.py" 0 "$area/LOWER.LZH" "$src/lower/file_id.diz" "$src/lower/PROGRAM.EXE"
   python3 "$here/lib/make_lzh.py" 0 "$area/NODESC.LZH" "$src/none/PROGRAM.EXE"
+  desc "LHA upload, described from deep/FILE_ID.DIZ" > "$src/upper/deep/FILE_ID.DIZ"
+  python3 "$here/lib/make_lzh.py" 2 "$area/DEEP.LZH" "$src/upper/PROGRAM.EXE" \
+    "deep/FILE_ID.DIZ=$src/upper/deep/FILE_ID.DIZ"
   # The generator is right when lhasa unpacks what it wrote.
-  for lzh in UPPER LOWER NODESC; do
+  for lzh in UPPER LOWER NODESC DEEP; do
     lha t "$area/$lzh.LZH" >/dev/null || fail "lhasa finds the generated $lzh.LZH damaged"
+    if command -v bsdtar >/dev/null; then
+      bsdtar -xOf "$area/$lzh.LZH" >/dev/null || fail "bsdtar finds the generated $lzh.LZH damaged"
+    fi
   done
   expected[UPPER.LZH]="LHA upload, described from FILE_ID.DIZ"
   expected[LOWER.LZH]="LHA upload, described from file_id.diz"
+  expected[DEEP.LZH]="LHA upload, described from deep/FILE_ID.DIZ"
   expected[NODESC.LZH]="LHA archive, no description inside"
   made=1
 else

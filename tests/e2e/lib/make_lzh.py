@@ -3,10 +3,11 @@
 Debian's lhasa only unpacks, and its counterparts that pack need a Java
 runtime.
 
-    make_lzh.py LEVEL ARCHIVE.LZH FILE...
+    make_lzh.py LEVEL ARCHIVE.LZH [NAME=]FILE...
 
 LEVEL is the header level, 0 or 2. Members get the file's base name as it
-is spelt and its modification time; the archive is written anew.
+is spelt, or NAME, and its modification time; at level 2 a NAME with '/'
+puts the member into folders. The archive is written anew.
 """
 import os
 import struct
@@ -39,10 +40,14 @@ def level0(name, data, mtime):
 
 def level2(name, data, mtime):
     # Extended headers follow, each led by its size: 0x00 holds the CRC-16
-    # of the whole header (taken with that field 0), 0x01 the name; a size
-    # of 0 ends the list.
-    ext = (struct.pack("<HBH", 5, 0x00, 0) + struct.pack("<HB", 3 + len(name), 0x01) + name +
-           struct.pack("<H", 0))
+    # of the whole header (taken with that field 0), 0x01 the name, 0x02 the
+    # folders, each ended by 0xFF; a size of 0 ends the list.
+    folders, _, name = name.rpartition(b"/")
+    ext = struct.pack("<HBH", 5, 0x00, 0) + struct.pack("<HB", 3 + len(name), 0x01) + name
+    if folders:
+        path = folders.replace(b"/", b"\xff") + b"\xff"
+        ext += struct.pack("<HB", 3 + len(path), 0x02) + path
+    ext += struct.pack("<H", 0)
     size = 24 + len(ext)
     head = bytearray(struct.pack("<H", size) + b"-lh0-" +
                      struct.pack("<IIIBB", len(data), len(data), int(mtime), 0x20, 2) +
@@ -55,10 +60,12 @@ def main():
     level, path, files = sys.argv[1], sys.argv[2], sys.argv[3:]
     write = {"0": level0, "2": level2}[level]
     out = bytearray()
-    for name in files:
-        with open(name, "rb") as f:
+    for arg in files:
+        name, _, member = arg.rpartition("=")
+        with open(member, "rb") as f:
             data = f.read()
-        out += write(os.path.basename(name).encode(), data, os.path.getmtime(name)) + data
+        stored = (name or os.path.basename(member)).encode()
+        out += write(stored, data, os.path.getmtime(member)) + data
     out += b"\0"
     with open(path, "wb") as f:
         f.write(out)
