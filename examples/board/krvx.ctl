@@ -96,21 +96,39 @@ END ARC
 ; Repeatable: any other archive format, with a name for the log. IDENT
 ; offset,bytes is its signature: the bytes (hexadecimal, no blanks) found at
 ; that offset of the file. Formats are tried in this order and the first
-; match wins; a block without IDENT would match every file.
+; match wins; a block without IDENT would match every file. korvex cannot
+; read these archives itself: EXTRACT must leave the description file in the
+; work directory (the command runs there) under the name $(DIZ), and korvex
+; reads whatever it left. Names in archives come in any letter case (LHA
+; level-0 archives store them in lower case), so the commands below unpack
+; every member whose name could be $(DIZ) into a folder of their own,
+; ignoring the members' folders, and move the one whose name is $(DIZ) in
+; any case into place; arj and lha match letters in one case only, so $p
+; has a '?' for each letter. set -f and an empty IFS keep the shell from
+; splitting or expanding the names in $a, $d and $p.
+;
+; ARJ: arj of Debian's package arj.
 ARC.EXTERNAL ARJ
     IDENT           0,60EA
-    EXTRACT         "arj e -y $(ARC) $(DIZ)"
+    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; p=`printf %s $d | sed 's/[[:alpha:]]/?/g'`; rm -rf unpacked && mkdir unpacked && arj e -y -htunpacked -- $a $p; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
     NO_DESC         "ARJ archive, no description inside"
 END ARC
 
+; LHA: the "-lh" of the method name (-lh0- to -lh7-) at offset 2; lha of
+; Debian's package lhasa, which only unpacks. Its names match with their
+; folders, hence */$p as well.
 ARC.EXTERNAL LHA
     IDENT           2,2D6C68
-    EXTRACT         "lha ef $(ARC) $(DIZ)"
+    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; p=`printf %s $d | sed 's/[[:alpha:]]/?/g'`; rm -rf unpacked && mkdir unpacked && lha eqiw=unpacked $a $p */$p; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
+    NO_DESC         "LHA archive, no description inside"
 END ARC
 
+; 7z: 7zz of Debian's package 7zip; -ssc- matches names in any case, -r in
+; any folder.
 ARC.EXTERNAL 7Z
     IDENT           0,377ABCAF271C
-    EXTRACT         "7z e -y $(ARC) $(DIZ)"
+    EXTRACT         "a=$(ARC) d=$(DIZ); set -f; IFS=; rm -rf unpacked && mkdir unpacked && 7zz e -y -ssc- -r -bso0 -bsp0 -ounpacked -- $a $d; find unpacked -type f -iname $d -exec mv -f {} $d \; ; rm -rf unpacked"
+    NO_DESC         "7z archive, no description inside"
 END ARC
 
 

@@ -46,6 +46,17 @@ for program in "$KRVXW" "$KRVXP" ${SORBEL:+"$SORBEL"}; do
   done < <(ldd "$program" | awk '{print $1}')
 done
 
+# The archivers the example krvx.ctl runs are recommended by their packages.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+declare -A package_of_command=([zip]=zip [bsdtar]=libarchive-tools [7zz]=7zip [lha]=lhasa [arj]=arj)
+for command in "${!package_of_command[@]}"; do
+  pkg=${package_of_command[$command]}
+  matches -E "^ *(EXTRACT|ADD) .*[\"&;] *$command " "$SOURCE_DIR/examples/board/krvx.ctl" \
+    || fail "the example krvx.ctl does not run $command"
+  tr ',|' '[\n*]' <<<"$recommends" | sed 's/^ *//; s/ .*//' | matches -xF "$pkg" \
+    || fail "the example runs $command of $pkg but Recommends is: $recommends"
+done
+
 root="$work/root"
 dpkg -x "$deb" "$root"
 usr="$root/usr"
