@@ -57,7 +57,7 @@ TEST(CopyToNewTest, CreatesTheCopyItselfAndNeverFollowsALink) {
     ASSERT_FALSE(dir.path().empty());
     const std::string src = dir.Child("FOO.ZIP"), dst = dir.Child(".krvx-FOO.ZIP");
     const std::string victim = dir.Child("victim");
-    WriteHostFile(src, std::string("PK\x03\x04 archive", 14));
+    WriteHostFile(src, std::string("PK\x03\x04 archive"));
     ASSERT_EQ(chmod(src.c_str(), 0640), 0);
     WriteHostFile(victim, "secret");
     row.plant(dst, victim);
@@ -67,7 +67,7 @@ TEST(CopyToNewTest, CreatesTheCopyItselfAndNeverFollowsALink) {
     ASSERT_EQ(lstat(dst.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(ReadHostFile(dst), std::string("PK\x03\x04 archive", 14));
+    EXPECT_EQ(ReadHostFile(dst), std::string("PK\x03\x04 archive"));
     EXPECT_EQ(ReadHostFile(victim), "secret");
     EXPECT_FALSE(fs::exists(victim + ".new"));
   }
