@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/lex.h"
 #include "base/text_file.h"
+#include "base/upload_text.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ DescLines ReadDescFile(std::string_view path, const Config& config, FileSystem& 
   std::unique_ptr<InputFile> file = files.OpenRead(path);
   if (!file) return lines;
   {
-    TextReader reader(std::move(file));
+    TextReader reader(UploadTextToCp437(ReadUploadBytes(*file)));
+    file.reset();
     std::string line;
     while (WGets(line, reader)) {
       if (IsKilled(line, config.desc_kill)) continue;

@@ -12,10 +12,10 @@
 #include "config/wrap_def.h"
 #include "model/file_record.h"
 
-// Reads the text file at PATH line by line with WGets, drops the lines equal
-// to a BBS.DESC_KILL text (ASCII case ignored) and the empty lines at the end,
-// and deletes the file. Empty when the file cannot be opened (it then stays)
-// or yields no line.
+// Reads the text file at PATH, made CP437 by UploadTextToCp437, line by line
+// with WGets, drops the lines equal to a BBS.DESC_KILL text (ASCII case
+// ignored) and the empty lines at the end, and deletes the file. Empty when the file cannot be
+// opened (it then stays) or yields no line.
 [[nodiscard]] DescLines ReadDescFile(std::string_view path, const Config& config, FileSystem& files,
                                      MemoryTally& tally);
 

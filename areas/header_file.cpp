@@ -4,6 +4,7 @@
 
 #include "base/lex.h"
 #include "base/text_file.h"
+#include "base/upload_text.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ DescLines ReadHeaderDescription(Platform& platform, std::string_view path, AutoU
   std::unique_ptr<InputFile> file = platform.OpenRead(path);
   if (!file) return lines;
   {
-    TextReader reader(std::move(file));
+    TextReader reader(UploadTextToCp437(ReadUploadBytes(*file)));
+    file.reset();
     std::string line;
     for (int i = 0; i < kHeaderLines && WGets(line, reader); ++i) TakeLine(line, def);
   }

@@ -19,9 +19,9 @@ inline constexpr size_t kHeaderFieldMax = 249;
 std::string HeaderPath(std::string_view path);
 
 // Clears DEF's header fields and fills them from the first four lines of the
-// header file at PATH, makes them the values of AREA, FROM, SUBJ, UDATE and
-// UTIME, and returns DEF's DESC lines expanded. Empty when the file does not
-// open or DEF has no DESC lines.
+// header file at PATH (made CP437 by UploadTextToCp437), makes them the
+// values of AREA, FROM, SUBJ, UDATE and UTIME, and returns DEF's DESC lines expanded. Empty when
+// the file does not open or DEF has no DESC lines.
 [[nodiscard]] DescLines ReadHeaderDescription(Platform& platform, std::string_view path,
                                               AutoUueDef& def, MacroValues& macros,
                                               MemoryTally& tally);

@@ -1,70 +1,107 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace {
 
-using std::literals::string_view_literals::operator""sv;
-
-// 0x00 shows as a blank cell.
-constexpr std::array<std::string_view, 256> kCp437Utf8 = {
-    "\x20"sv,         "\xe2\x98\xba"sv, "\xe2\x98\xbb"sv, "\xe2\x99\xa5"sv, "\xe2\x99\xa6"sv,
-    "\xe2\x99\xa3"sv, "\xe2\x99\xa0"sv, "\x07"sv,         "\x08"sv,         "\x09"sv,
-    "\x0a"sv,         "\xe2\x99\x82"sv, "\xe2\x99\x80"sv, "\x0d"sv,         "\xe2\x99\xab"sv,
-    "\xe2\x98\xbc"sv, "\xe2\x96\xba"sv, "\xe2\x97\x84"sv, "\xe2\x86\x95"sv, "\xe2\x80\xbc"sv,
-    "\xc2\xb6"sv,     "\xc2\xa7"sv,     "\xe2\x96\xac"sv, "\xe2\x86\xa8"sv, "\xe2\x86\x91"sv,
-    "\xe2\x86\x93"sv, "\xe2\x86\x92"sv, "\x1b"sv,         "\xe2\x88\x9f"sv, "\xe2\x86\x94"sv,
-    "\xe2\x96\xb2"sv, "\xe2\x96\xbc"sv, "\x20"sv,         "\x21"sv,         "\x22"sv,
-    "\x23"sv,         "\x24"sv,         "\x25"sv,         "\x26"sv,         "\x27"sv,
-    "\x28"sv,         "\x29"sv,         "\x2a"sv,         "\x2b"sv,         "\x2c"sv,
-    "\x2d"sv,         "\x2e"sv,         "\x2f"sv,         "\x30"sv,         "\x31"sv,
-    "\x32"sv,         "\x33"sv,         "\x34"sv,         "\x35"sv,         "\x36"sv,
-    "\x37"sv,         "\x38"sv,         "\x39"sv,         "\x3a"sv,         "\x3b"sv,
-    "\x3c"sv,         "\x3d"sv,         "\x3e"sv,         "\x3f"sv,         "\x40"sv,
-    "\x41"sv,         "\x42"sv,         "\x43"sv,         "\x44"sv,         "\x45"sv,
-    "\x46"sv,         "\x47"sv,         "\x48"sv,         "\x49"sv,         "\x4a"sv,
-    "\x4b"sv,         "\x4c"sv,         "\x4d"sv,         "\x4e"sv,         "\x4f"sv,
-    "\x50"sv,         "\x51"sv,         "\x52"sv,         "\x53"sv,         "\x54"sv,
-    "\x55"sv,         "\x56"sv,         "\x57"sv,         "\x58"sv,         "\x59"sv,
-    "\x5a"sv,         "\x5b"sv,         "\x5c"sv,         "\x5d"sv,         "\x5e"sv,
-    "\x5f"sv,         "\x60"sv,         "\x61"sv,         "\x62"sv,         "\x63"sv,
-    "\x64"sv,         "\x65"sv,         "\x66"sv,         "\x67"sv,         "\x68"sv,
-    "\x69"sv,         "\x6a"sv,         "\x6b"sv,         "\x6c"sv,         "\x6d"sv,
-    "\x6e"sv,         "\x6f"sv,         "\x70"sv,         "\x71"sv,         "\x72"sv,
-    "\x73"sv,         "\x74"sv,         "\x75"sv,         "\x76"sv,         "\x77"sv,
-    "\x78"sv,         "\x79"sv,         "\x7a"sv,         "\x7b"sv,         "\x7c"sv,
-    "\x7d"sv,         "\x7e"sv,         "\xe2\x8c\x82"sv, "\xc3\x87"sv,     "\xc3\xbc"sv,
-    "\xc3\xa9"sv,     "\xc3\xa2"sv,     "\xc3\xa4"sv,     "\xc3\xa0"sv,     "\xc3\xa5"sv,
-    "\xc3\xa7"sv,     "\xc3\xaa"sv,     "\xc3\xab"sv,     "\xc3\xa8"sv,     "\xc3\xaf"sv,
-    "\xc3\xae"sv,     "\xc3\xac"sv,     "\xc3\x84"sv,     "\xc3\x85"sv,     "\xc3\x89"sv,
-    "\xc3\xa6"sv,     "\xc3\x86"sv,     "\xc3\xb4"sv,     "\xc3\xb6"sv,     "\xc3\xb2"sv,
-    "\xc3\xbb"sv,     "\xc3\xb9"sv,     "\xc3\xbf"sv,     "\xc3\x96"sv,     "\xc3\x9c"sv,
-    "\xc2\xa2"sv,     "\xc2\xa3"sv,     "\xc2\xa5"sv,     "\xe2\x82\xa7"sv, "\xc6\x92"sv,
-    "\xc3\xa1"sv,     "\xc3\xad"sv,     "\xc3\xb3"sv,     "\xc3\xba"sv,     "\xc3\xb1"sv,
-    "\xc3\x91"sv,     "\xc2\xaa"sv,     "\xc2\xba"sv,     "\xc2\xbf"sv,     "\xe2\x8c\x90"sv,
-    "\xc2\xac"sv,     "\xc2\xbd"sv,     "\xc2\xbc"sv,     "\xc2\xa1"sv,     "\xc2\xab"sv,
-    "\xc2\xbb"sv,     "\xe2\x96\x91"sv, "\xe2\x96\x92"sv, "\xe2\x96\x93"sv, "\xe2\x94\x82"sv,
-    "\xe2\x94\xa4"sv, "\xe2\x95\xa1"sv, "\xe2\x95\xa2"sv, "\xe2\x95\x96"sv, "\xe2\x95\x95"sv,
-    "\xe2\x95\xa3"sv, "\xe2\x95\x91"sv, "\xe2\x95\x97"sv, "\xe2\x95\x9d"sv, "\xe2\x95\x9c"sv,
-    "\xe2\x95\x9b"sv, "\xe2\x94\x90"sv, "\xe2\x94\x94"sv, "\xe2\x94\xb4"sv, "\xe2\x94\xac"sv,
-    "\xe2\x94\x9c"sv, "\xe2\x94\x80"sv, "\xe2\x94\xbc"sv, "\xe2\x95\x9e"sv, "\xe2\x95\x9f"sv,
-    "\xe2\x95\x9a"sv, "\xe2\x95\x94"sv, "\xe2\x95\xa9"sv, "\xe2\x95\xa6"sv, "\xe2\x95\xa0"sv,
-    "\xe2\x95\x90"sv, "\xe2\x95\xac"sv, "\xe2\x95\xa7"sv, "\xe2\x95\xa8"sv, "\xe2\x95\xa4"sv,
-    "\xe2\x95\xa5"sv, "\xe2\x95\x99"sv, "\xe2\x95\x98"sv, "\xe2\x95\x92"sv, "\xe2\x95\x93"sv,
-    "\xe2\x95\xab"sv, "\xe2\x95\xaa"sv, "\xe2\x94\x98"sv, "\xe2\x94\x8c"sv, "\xe2\x96\x88"sv,
-    "\xe2\x96\x84"sv, "\xe2\x96\x8c"sv, "\xe2\x96\x90"sv, "\xe2\x96\x80"sv, "\xce\xb1"sv,
-    "\xc3\x9f"sv,     "\xce\x93"sv,     "\xcf\x80"sv,     "\xce\xa3"sv,     "\xcf\x83"sv,
-    "\xc2\xb5"sv,     "\xcf\x84"sv,     "\xce\xa6"sv,     "\xce\x98"sv,     "\xce\xa9"sv,
-    "\xce\xb4"sv,     "\xe2\x88\x9e"sv, "\xcf\x86"sv,     "\xce\xb5"sv,     "\xe2\x88\xa9"sv,
-    "\xe2\x89\xa1"sv, "\xc2\xb1"sv,     "\xe2\x89\xa5"sv, "\xe2\x89\xa4"sv, "\xe2\x8c\xa0"sv,
-    "\xe2\x8c\xa1"sv, "\xc3\xb7"sv,     "\xe2\x89\x88"sv, "\xc2\xb0"sv,     "\xe2\x88\x99"sv,
-    "\xc2\xb7"sv,     "\xe2\x88\x9a"sv, "\xe2\x81\xbf"sv, "\xc2\xb2"sv,     "\xe2\x96\xa0"sv,
-    "\xc2\xa0"sv,
+// CP437 bytes 0x80-0xFF as Unicode, from the Unicode consortium's mapping
+// (VENDORS/MICSFT/PC/CP437.TXT) as iconv has it; scripts/cp437_table.sh
+// prints it again and checks it.
+// clang-format off
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    // generated: begin
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    // generated: end
 };
+// clang-format on
+
+// What a PC screen shows for the bytes below 0x20 and for 0x7F. The mapping
+// above calls them control characters; they are only ever shown, never
+// converted to. 0x00 shows as a blank cell; BEL, BS, TAB, LF, CR and ESC
+// are left to the terminal.
+constexpr std::array<char16_t, 32> kControlGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x0007, 0x0008, 0x0009, 0x000A,
+    0x2642, 0x2640, 0x000D, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x001B, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char16_t kDeleteGlyph = 0x2302;
+
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  uint8_t size = 0;
+};
+
+constexpr Utf8Glyph EncodeUtf8(char16_t cp) {
+  Utf8Glyph g;
+  if (cp < 0x80) {
+    g.bytes[0] = static_cast<char>(cp);
+    g.size = 1;
+  } else if (cp < 0x800) {
+    g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.size = 2;
+  } else {
+    g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.size = 3;
+  }
+  return g;
+}
+
+constexpr char16_t ShownCodePoint(int byte) {
+  if (byte < 0x20) return kControlGlyphs[byte];
+  if (byte == 0x7F) return kDeleteGlyph;
+  if (byte < 0x80) return static_cast<char16_t>(byte);
+  return kUpperHalf[byte - 0x80];
+}
+
+constexpr std::array<Utf8Glyph, 256> MakeGlyphs() {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (int b = 0; b < 256; ++b) glyphs[b] = EncodeUtf8(ShownCodePoint(b));
+  return glyphs;
+}
+constexpr std::array<Utf8Glyph, 256> kGlyphs = MakeGlyphs();
+
+struct Reverse {
+  char16_t code_point;
+  unsigned char byte;
+};
+
+constexpr std::array<Reverse, 128> MakeReverse() {
+  std::array<Reverse, 128> reverse{};
+  for (int i = 0; i < 128; ++i) {
+    reverse[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
+  }
+  std::sort(reverse.begin(), reverse.end(),
+            [](const Reverse& a, const Reverse& b) { return a.code_point < b.code_point; });
+  return reverse;
+}
+constexpr std::array<Reverse, 128> kReverse = MakeReverse();
 
 }  // namespace
 
-std::string_view Cp437ToUtf8(unsigned char byte) { return kCp437Utf8[byte]; }
+std::string_view Cp437ToUtf8(unsigned char byte) {
+  const Utf8Glyph& g = kGlyphs[byte];
+  return std::string_view(g.bytes.data(), g.size);
+}
 
 std::string Cp437StringToUtf8(std::string_view bytes) {
   std::string out;
@@ -74,8 +111,17 @@ std::string Cp437StringToUtf8(std::string_view bytes) {
     if (byte < 0x80 && byte >= 0x20 && byte != 0x7F) {
       out += c;
     } else {
-      out += kCp437Utf8[byte];
+      out += Cp437ToUtf8(byte);
     }
   }
   return out;
+}
+
+std::optional<unsigned char> UnicodeToCp437(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+  auto it = std::lower_bound(
+      kReverse.begin(), kReverse.end(), code_point,
+      [](const Reverse& r, char32_t cp) { return static_cast<char32_t>(r.code_point) < cp; });
+  if (it == kReverse.end() || it->code_point != code_point) return std::nullopt;
+  return it->byte;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,3 +9,8 @@
 // TAB, LF, CR and ESC stay themselves.
 std::string_view Cp437ToUtf8(unsigned char byte);
 std::string Cp437StringToUtf8(std::string_view bytes);
+
+// The CP437 byte of a Unicode character: ASCII as itself, 0x80-0xFF by the
+// same table as above; nullopt when CP437 has no such character (the PC
+// glyphs of the control bytes included).
+std::optional<unsigned char> UnicodeToCp437(char32_t code_point);

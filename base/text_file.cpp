@@ -9,6 +9,8 @@ constexpr size_t kReadChunk = 65536;
 
 TextReader::TextReader(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
+TextReader::TextReader(std::string text) : buffer_(std::move(text)), eof_(true) {}
+
 bool TextReader::Fill() {
   if (eof_ || failed_ || !file_) return false;
   buffer_.erase(0, pos_);

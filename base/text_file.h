@@ -11,6 +11,8 @@
 class TextReader {
  public:
   explicit TextReader(std::unique_ptr<InputFile> file);
+  // Reads TEXT, already in memory.
+  explicit TextReader(std::string text);
   // fgets: at most max_chars characters, up to and including a '\n'.
   // False at end of file or on a read error.
   [[nodiscard]] bool ReadLine(std::string& out, size_t max_chars);

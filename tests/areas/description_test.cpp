@@ -58,6 +58,16 @@ TEST(ReadDescFileTest, LinesOfTheFile) {
        std::string(1500, 'x') + "\r\n",
        {std::string(1023, 'x'), std::string(477, 'x')}},
       {"only killed and empty lines", "visit our bbs\r\n\r\n", {}, 1},
+      {"nothing after a Ctrl-Z",
+       "one\r\ntwo\r\n\x1A"
+       "SAUCE00\r\n",
+       {"one", "two"}},
+      {"a SAUCE record without Ctrl-Z",
+       "one\r\n" + std::string("SAUCE00").append(121, ' '),
+       {"one"}},
+      {"UTF-8 in CP437, line ends kept",
+       "\u2554\u2550\u2557\r\n\u2551\u00E9\u2551\r\n",
+       {"\xC9\xCD\xBB", "\xBA\x82\xBA"}},
       {"empty file", "", {}},
   };
   for (const Row& row : rows) {

@@ -77,6 +77,10 @@ TEST_F(ReadHeaderDescriptionTest, FieldsFromTheFirstFourLines) {
        {"Z from ", "[]  "}},
       {"a short date line", "> Date: 01-05\n", {" from ", "[] 01-05 "}},
       {"no prefix lines: the description is built all the same", "hello\n", {" from ", "[]  "}},
+      {"UTF-8 fields in CP437",
+       "> From: Jos\u00E9\n> Subj: Caf\u00E9 \u2013 \u201Cnew\u201D\n",
+       {"Caf\x82 - \"new\" from Jos\x82", "[]  "}},
+      {"nothing after a Ctrl-Z", "> From: A\n\x1A> Subj: B\n", {" from A", "[]  "}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
