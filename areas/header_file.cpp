@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int kHeaderLines = 4;
+// Only the first lines count: an upload cannot make us read a huge file
+// into memory.
+constexpr size_t kHeaderBytesMax = 1 << 20;
 constexpr size_t kPrefixLength = 8;
 constexpr size_t kDateLength = 8;
 constexpr size_t kTimeAt = 17;
@@ -56,7 +59,7 @@ DescLines ReadHeaderDescription(Platform& platform, std::string_view path, AutoU
   std::unique_ptr<InputFile> file = platform.OpenRead(path);
   if (!file) return lines;
   {
-    TextReader reader(UploadTextToCp437(ReadUploadBytes(*file)));
+    TextReader reader(UploadTextToCp437(ReadUploadBytes(*file, kHeaderBytesMax)));
     file.reset();
     std::string line;
     for (int i = 0; i < kHeaderLines && WGets(line, reader); ++i) TakeLine(line, def);

@@ -1,7 +1,9 @@
 #include "base/upload_text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/cp437.h"
@@ -118,11 +120,12 @@ std::string Utf8ToCp437(std::string_view text) {
 
 std::string UploadTextToCp437(std::string_view text) { return Utf8ToCp437(UploadTextBody(text)); }
 
-std::string ReadUploadBytes(InputFile& file) {
+std::string ReadUploadBytes(InputFile& file, size_t limit) {
   std::string bytes;
   std::array<char, 65536> chunk;
-  for (;;) {
-    std::optional<size_t> got = file.Read(chunk);
+  while (bytes.size() < limit) {
+    const size_t want = std::min(chunk.size(), limit - bytes.size());
+    std::optional<size_t> got = file.Read(std::span<char>(chunk.data(), want));
     if (!got || *got == 0) break;
     bytes.append(chunk.data(), *got);
   }

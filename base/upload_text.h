@@ -2,6 +2,7 @@
 // Texts that come with uploads (description files, upload header files),
 // written by tools of any decade, brought to the board's CP437.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,5 @@ std::string Utf8ToCp437(std::string_view text);
 // UploadTextBody, then Utf8ToCp437.
 std::string UploadTextToCp437(std::string_view text);
 
-// The bytes of FILE up to its end, or up to a read error.
-std::string ReadUploadBytes(InputFile& file);
+// The bytes of FILE up to its end, a read error or LIMIT bytes.
+std::string ReadUploadBytes(InputFile& file, size_t limit = SIZE_MAX);

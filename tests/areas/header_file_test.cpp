@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/upload_text.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -86,6 +88,17 @@ TEST_F(ReadHeaderDescriptionTest, FieldsFromTheFirstFourLines) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(TextsOf(Read(row.content)), row.want);
   }
+}
+
+// An upload of any size: only its first lines count, and only a bounded
+// prefix of it is read.
+TEST_F(ReadHeaderDescriptionTest, AHugeHeaderIsReadOnlyAsFarAsItsLinesNeed) {
+  std::string huge = "> From: A\n> Subj: B\n" + std::string(3 << 20, 'x');
+  EXPECT_EQ(TextsOf(Read(huge)), (Texts{"B from A", "[]  "}));
+  platform_.AddFile("/files/BIG.hdr", huge);
+  std::unique_ptr<InputFile> file = platform_.OpenRead("/files/BIG.hdr");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(ReadUploadBytes(*file, 100000).size(), 100000u);
 }
 
 TEST_F(ReadHeaderDescriptionTest, FieldsAreKeptInTheDefinitionAndCut) {
