@@ -257,9 +257,10 @@ RarFindResult FindRarDescriptionMember(FileSystem& files, std::string_view archi
 
 RarHasDescriptionResult RarHasDescription(ByteSource& src,
                                           std::span<const std::string> desc_names) {
+  // A member of the name counts even when it cannot be unpacked: adding a
+  // second one would not help.
   RarWalkStatus status = WalkNames(src, [&](const NamedMember& m) {
-    return !m.passed_over && MatchingName(desc_names, m.base_name) ? RarVisit::kStop
-                                                                   : RarVisit::kContinue;
+    return MatchingName(desc_names, m.base_name) ? RarVisit::kStop : RarVisit::kContinue;
   });
   LogDamage(status, kRarHasMainHeaderCorrupt, kRarHasFileHeaderCorrupt, kRarHasBlockCorrupt);
   if (status == RarWalkStatus::kStopped) return RarHasDescriptionResult::kPresent;

@@ -101,7 +101,8 @@ struct RarFindResult {
 
 // The walk of FindDescriptionInRar up to the extraction: the first member
 // whose base name matches one of desc_names (masks for strcmpx, in
-// configuration order), with its member lines and log lines.
+// configuration order), with its member lines and log lines. A RAR5 member
+// that is encrypted, a link or a folder is listed but never chosen.
 [[nodiscard]] RarFindResult FindRarDescriptionMember(ByteSource& src,
                                                      std::span<const std::string> desc_names,
                                                      const RarMemberLineHook& member_line = {});

@@ -312,7 +312,7 @@ struct OperationCase {
   std::string bytes;
   RarFindStatus find;
   std::string stored_name;
-  H has;
+  H has;                     // a member of the name counts even when the find passes it over
   std::vector<LogLine> log;  // of the find
 };
 
@@ -345,20 +345,20 @@ std::vector<OperationCase> OperationCases() {
        Main() + FileHeader({.name = "FILE_ID.DIZ", .extra = Encrypted()}),
        RarFindStatus::kNotFound,
        "",
-       H::kAbsent,
+       H::kPresent,
        {{kLevelDetail, "  FILE_ID.DIZ"}}},
       {"a link is passed over",
        Main() + FileHeader({.name = "FILE_ID.DIZ",
                             .extra = Rar5ExtraRecord(0x05, std::string("\x01\x00\x06/etc/x", 9))}),
        RarFindStatus::kNotFound,
        "",
-       H::kAbsent,
+       H::kPresent,
        {{kLevelDetail, "  FILE_ID.DIZ"}}},
       {"a folder is passed over",
        Main() + FileHeader({.name = "FILE_ID.DIZ", .file_flags = 0x0001}),
        RarFindStatus::kNotFound,
        "",
-       H::kAbsent,
+       H::kPresent,
        {{kLevelDetail, "  FILE_ID.DIZ"}}},
       {"a service header of the name is not a member",
        Main() + FileHeader({.name = "FILE_ID.DIZ", .header_type = 3}),
