@@ -11,6 +11,7 @@
 
 #include "archives/archiver_messages.h"
 #include "archives/byte_source.h"
+#include "archives/rar5_reader.h"
 #include "archives/rar_reader.h"
 #include "base/log.h"
 
@@ -153,7 +154,7 @@ int IdentifyArchive(ByteSource& src, const Config& config) {
   std::span<const uint8_t> head(lead.data(), got);
 
   int kind = kArchiveKindNone;
-  if (StartsWithRarMarker(head)) kind = kArchiveKindRar;
+  if (StartsWithRarMarker(head) || StartsWithRar5Marker(head)) kind = kArchiveKindRar;
   if (head.size() >= kZipLocalHeader.size() &&
       std::equal(kZipLocalHeader.begin(), kZipLocalHeader.end(), head.begin())) {
     kind = kArchiveKindZip;

@@ -38,6 +38,17 @@ class ByteSource {
   uint64_t cursor_ = 0;
 };
 
+// Fills out completely from offset, or fails.
+[[nodiscard]] inline bool ReadExact(ByteSource& src, uint64_t offset, std::span<uint8_t> out) {
+  std::optional<size_t> got = src.ReadAt(offset, out);
+  return got && *got == out.size();
+}
+
+// Whether size bytes from at lie within length bytes, without overflow.
+[[nodiscard]] inline bool FitsFrom(uint64_t length, uint64_t at, uint64_t size) {
+  return at <= length && size <= length - at;
+}
+
 // Views bytes owned by the caller; they must outlive the source.
 class MemoryByteSource : public ByteSource {
  public:

@@ -16,6 +16,7 @@ inline constexpr char kRarAuthEnvelope[] = "  Auth. Envelope";
 inline constexpr char kRarSubblock[] = "  subblock";
 inline constexpr char kRarRecoveryRecord[] = "  recovery record";
 inline constexpr char kRarUnknownBlock[] = "  unknown block (type 0x%02X)";
+inline constexpr char kRar5EncryptedHeaders[] = "  encrypted headers";
 
 inline constexpr char kRarMemberName[] = "  %s";
 

@@ -5,6 +5,7 @@
 
 #include "archives/crc32.h"
 #include "archives/description_name.h"
+#include "archives/rar5_reader.h"
 #include "archives/rar_messages.h"
 #include "base/little_endian.h"
 #include "base/log.h"
@@ -26,21 +27,6 @@ using HeaderBuffer = std::array<uint8_t, kHeaderMax>;
 uint16_t HeaderCrc(std::span<const uint8_t> h, size_t end) {
   uint32_t crc = Crc32Block(0xFFFFFFFF, h.data() + 2, static_cast<uint32_t>(end - 2));
   return static_cast<uint16_t>(~crc & 0xFFFF);
-}
-
-// Fills out completely from offset, or fails.
-bool ReadExact(ByteSource& src, uint64_t offset, std::span<uint8_t> out) {
-  std::optional<size_t> got = src.ReadAt(offset, out);
-  return got && *got == out.size();
-}
-
-bool FitsFrom(uint64_t length, uint64_t at, uint64_t size) {
-  return at <= length && size <= length - at;
-}
-
-std::string_view BaseName(std::string_view name) {
-  size_t cut = name.find_last_of("\\/");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
 struct BlockStep {
@@ -92,7 +78,7 @@ BlockStep WalkFileHeader(ByteSource& src, std::span<uint8_t> h, uint64_t p, uint
   std::string_view field(reinterpret_cast<const char*>(h.data() + name_at), name_size);
   // A Unicode name follows the plain one after a NUL.
   m.stored_name = field.substr(0, field.find('\0'));
-  m.base_name = BaseName(m.stored_name);
+  m.base_name = RarBaseName(m.stored_name);
   if (visit(m) == RarVisit::kStop) return {RarWalkStatus::kStopped, 0};
   return {RarWalkStatus::kEnd, p + head_size + m.pack_size};
 }
@@ -133,6 +119,11 @@ BlockStep WalkOtherBlock(ByteSource& src, std::span<uint8_t> h, uint64_t p, uint
 }
 
 }  // namespace
+
+std::string_view RarBaseName(std::string_view stored_name) {
+  size_t cut = stored_name.find_last_of("\\/");
+  return cut == std::string_view::npos ? stored_name : stored_name.substr(cut + 1);
+}
 
 bool StartsWithRarMarker(std::span<const uint8_t> leading_bytes) {
   return leading_bytes.size() >= kRarMarker.size() &&
@@ -187,7 +178,8 @@ void LogDamage(RarWalkStatus status, const char* main_line, const char* file_lin
       break;
     case RarWalkStatus::kBlockCorrupt: lprintf(kModReadRar, kLevelMajor, "%s", block_line); break;
     case RarWalkStatus::kEnd:
-    case RarWalkStatus::kStopped: break;
+    case RarWalkStatus::kStopped:
+    case RarWalkStatus::kHeadersEncrypted: break;
   }
 }
 
@@ -196,14 +188,35 @@ bool IsDamage(RarWalkStatus status) {
          status == RarWalkStatus::kFileHeaderCorrupt || status == RarWalkStatus::kBlockCorrupt;
 }
 
+// A member as the operations see it, from either format.
+struct NamedMember {
+  std::string_view stored_name;
+  std::string_view base_name;
+  bool passed_over = false;  // never chosen as the description
+};
+
+RarWalkStatus WalkNames(ByteSource& src, const std::function<RarVisit(const NamedMember&)>& visit) {
+  std::array<uint8_t, kRar5Marker.size()> lead{};
+  const size_t got = src.ReadAt(0, lead).value_or(0);
+  if (!StartsWithRar5Marker(std::span<const uint8_t>(lead.data(), got))) {
+    return WalkRar(src, [&](const RarMember& m) { return visit({m.stored_name, m.base_name}); });
+  }
+  return WalkRar5(src, [&](const Rar5Member& m) {
+    // Nothing an encrypted member or a link holds can be read back.
+    const bool passed_over = m.encrypted || m.link || (m.file_flags & kRar5FileDirectory) != 0;
+    return visit({m.name, m.base_name, passed_over});
+  });
+}
+
 }  // namespace
 
 RarFindResult FindRarDescriptionMember(ByteSource& src, std::span<const std::string> desc_names,
                                        const RarMemberLineHook& member_line) {
   RarFindResult result;
-  RarWalkStatus status = WalkRar(src, [&](const RarMember& m) {
+  RarWalkStatus status = WalkNames(src, [&](const NamedMember& m) {
     std::string stored(m.stored_name);
-    const std::string* match = MatchingDescriptionName(desc_names, m.base_name);
+    const std::string* match = m.passed_over ? nullptr
+                                             : MatchingDescriptionName(desc_names, m.base_name);
     if (member_line) {
       if (match) {
         member_line(*match, kRarMatchAttribute);
@@ -238,11 +251,15 @@ RarFindResult FindRarDescriptionMember(FileSystem& files, std::string_view archi
 
 RarHasDescriptionResult RarHasDescription(ByteSource& src,
                                           std::span<const std::string> desc_names) {
-  RarWalkStatus status = WalkRar(src, [&](const RarMember& m) {
+  // A member of the name counts even when it cannot be unpacked: adding a
+  // second one would not help.
+  RarWalkStatus status = WalkNames(src, [&](const NamedMember& m) {
     return MatchingDescriptionName(desc_names, m.base_name) ? RarVisit::kStop : RarVisit::kContinue;
   });
   LogDamage(status, kRarHasMainHeaderCorrupt, kRarHasFileHeaderCorrupt, kRarHasBlockCorrupt);
   if (status == RarWalkStatus::kStopped) return RarHasDescriptionResult::kPresent;
+  // Nothing can be added to an archive whose headers we cannot read.
+  if (status == RarWalkStatus::kHeadersEncrypted) return RarHasDescriptionResult::kDamaged;
   return IsDamage(status) ? RarHasDescriptionResult::kDamaged : RarHasDescriptionResult::kAbsent;
 }
 

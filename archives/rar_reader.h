@@ -25,7 +25,7 @@
 #include "base/platform.h"
 
 // "Rar!" 1A 07 00. RAR5 archives carry "Rar!" 1A 07 01 00 and are another
-// format.
+// format, walked by WalkRar5; the operations below read both.
 inline constexpr std::array<uint8_t, 7> kRarMarker = {0x52, 0x61, 0x72, 0x21, 0x1A, 0x07, 0x00};
 bool StartsWithRarMarker(std::span<const uint8_t> leading_bytes);
 
@@ -44,6 +44,9 @@ inline constexpr uint16_t kRarFileLarge = 0x0100;
 inline constexpr uint16_t kRarFileUnicode = 0x0200;
 inline constexpr uint16_t kRarFileSalt = 0x0400;
 inline constexpr uint16_t kRarFileExtTime = 0x1000;
+
+// A stored name after its last '\' or '/'.
+std::string_view RarBaseName(std::string_view stored_name);
 
 // One file header. The views live until the visitor returns.
 struct RarMember {
@@ -70,6 +73,7 @@ enum class RarWalkStatus {
   kMainHeaderCorrupt,  // main header unreadable or its CRC wrong
   kFileHeaderCorrupt,  // a file header failed its CRC or its sizes do not fit
   kBlockCorrupt,       // another block's sizes do not fit the archive
+  kHeadersEncrypted,   // RAR5: the headers after the first are encrypted
 };
 
 using RarVisitor = std::function<RarVisit(const RarMember&)>;
@@ -97,7 +101,8 @@ struct RarFindResult {
 
 // The walk of FindDescriptionInRar up to the extraction: the first member
 // whose base name matches one of desc_names (masks for strcmpx, in
-// configuration order), with its member lines and log lines.
+// configuration order), with its member lines and log lines. A RAR5 member
+// that is encrypted, a link or a folder is listed but never chosen.
 [[nodiscard]] RarFindResult FindRarDescriptionMember(ByteSource& src,
                                                      std::span<const std::string> desc_names,
                                                      const RarMemberLineHook& member_line = {});

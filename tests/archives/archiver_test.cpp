@@ -39,7 +39,9 @@ TEST_F(IdentifyArchiveTest, Signatures) {
     int want;
   } rows[] = {
       {"RAR marker", std::string("Rar!\x1A\x07\x00\x00\x00", 9), {}, 1},
-      {"RAR5 is not a RAR 1.5-4.x archive", std::string("Rar!\x1A\x07\x01\x00", 8), {}, 0},
+      // RAR5 is walked by a reader of its own and unpacked like the older format.
+      {"RAR5 marker", std::string("Rar!\x1A\x07\x01\x00", 8), {}, 1},
+      {"RAR5 marker cut", std::string("Rar!\x1A\x07\x01", 7), {}, 0},
       {"ZIP local header", std::string("PK\x03\x04\x14\x00", 6), {}, 2},
       {"PK without 03 04", std::string("PK\x05\x06", 4), {}, 0},
       {"three bytes", "PK\x03", {}, 0},

@@ -17,46 +17,11 @@
 #include "support/fake_platform.h"
 #include "support/log_lines.h"
 #include "support/rar_builder.h"
+#include "support/rar_log_capture.h"
 
 namespace {
 
 const std::vector<std::string> kDiz = {"FILE_ID.DIZ"};
-
-struct LogLine {
-  int level;
-  std::string text;
-  bool operator==(const LogLine&) const = default;
-};
-
-void PrintTo(const LogLine& line, std::ostream* os) {
-  *os << "(" << line.level << ", \"" << line.text << "\")";
-}
-
-// Every READRAR level goes to a log file on a fake disk; Lines() reads it back.
-class RarLogCapture {
- public:
-  RarLogCapture() : console_(platform_, false), log_(platform_, console_) {
-    LogSwitchTable switches{};
-    for (size_t level = 0; level < 6; ++level) switches[kModReadRar][level] = 1;
-    log_.SetSwitches(switches);
-    EXPECT_TRUE(log_.Open("rar.log"));
-    SetActiveLog(&log_);
-  }
-  ~RarLogCapture() { SetActiveLog(nullptr); }
-
-  std::vector<LogLine> Lines() const {
-    std::vector<LogLine> lines;
-    for (const LogEntry& entry : ParseLog(platform_.Content("rar.log").value_or(""))) {
-      if (entry.module == kModReadRar) lines.push_back({entry.level, entry.text});
-    }
-    return lines;
-  }
-
- private:
-  FakePlatform platform_;
-  Console console_;
-  Log log_;
-};
 
 struct Walked {
   RarWalkStatus status;
@@ -853,8 +818,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"test.txt"},
                  H::kAbsent,
                  ""},
-        // Not walkable: RAR5, a self-extractor, encrypted headers, malformed.
-        RealCase{"real/rar/rarfile-rar5-solid.rar", S::kMainHeaderCorrupt, {}, H::kDamaged, ""},
+        // RAR5: not for this walk, but the operations read it with the RAR5 one.
+        RealCase{"real/rar/rarfile-rar5-solid.rar", S::kMainHeaderCorrupt, {}, H::kAbsent, ""},
+        // Not walkable: a self-extractor, encrypted headers, malformed.
         RealCase{"real/rar/libarchive-test_read_format_rar_sfx.exe",
                  S::kMainHeaderCorrupt,
                  {},
