@@ -55,6 +55,7 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
   area.dir_entries.clear();
   std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
   if (!listing) return;
+  if (signature) area.own_signature = OwnFilesSignature(area, *listing);
   for (DirEntry& entry : *listing) {
     if (signature && !entry.name.empty()) {
       area.dir_signature += StoredSize32(entry.size) + static_cast<unsigned char>(entry.name[0]);
@@ -102,6 +103,7 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
       lprintf(kModReadFile, kLevelError, UnlistableName(name), name.c_str());
     }
   } else {
+    area.own_signature.reset();
     ListDirectory(ctx, area, true, false);
   }
   lprintf(kModReadFile, kLevelProgress, kAnaCheckingList);

@@ -16,6 +16,12 @@ void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTal
 std::string FilesBbsTempPath(std::string_view list_path);
 std::string FilesBbsBackupPath(std::string_view list_path);
 
+// The share of the list and its backup in the signature of LISTING, the
+// download directory; nullopt when the list lives elsewhere, or a name is
+// there in two spellings or in one that a write would not keep.
+std::optional<uint32_t> OwnFilesSignature(const FileArea& area,
+                                          const std::vector<DirEntry>& listing);
+
 // Writes area.records as its FILES.BBS through a temporary file; the old list
 // becomes the backup copy. False, with the old list untouched, when the new
 // one could not be written whole.

@@ -4,6 +4,7 @@
 
 #include "areas/files_bbs.h"
 #include "areas/files_bbs_messages.h"
+#include "base/ascii.h"
 #include "base/log.h"
 #include "base/run_failure.h"
 #include "base/safe_file.h"
@@ -71,7 +72,53 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
   return out;
 }
 
+// What an entry adds to a directory signature.
+uint32_t SignatureTerm(uint64_t size, std::string_view name) {
+  return StoredSize32(size) + static_cast<unsigned char>(name[0]);
+}
+
+// The name of PATH inside DIR, or empty when PATH is not directly in DIR.
+std::string_view NameInDirectory(std::string_view path, std::string_view dir) {
+  if (dir.empty() || path.size() <= dir.size()) return {};
+  if (!EqualsIgnoringCase(path.substr(0, dir.size()), dir)) return {};
+  std::string_view name = path.substr(dir.size());
+  if (name.find_first_of("/\\") != std::string_view::npos) return {};
+  return name;
+}
+
+// Puts the new figures of the list and its backup into the signature.
+void RenewOwnSignature(Platform& platform, FileArea& area, uint64_t list_size) {
+  if (!area.own_signature) return;
+  uint32_t share = SignatureTerm(list_size, NameInDirectory(area.list_path, area.download_path));
+  const std::string backup_path = FilesBbsBackupPath(area.list_path);
+  if (std::optional<uint64_t> size = platform.FileSize(backup_path)) {
+    share += SignatureTerm(*size, NameInDirectory(backup_path, area.download_path));
+  }
+  area.dir_signature += share - *area.own_signature;
+  area.own_signature = share;
+}
+
 }  // namespace
+
+std::optional<uint32_t> OwnFilesSignature(const FileArea& area,
+                                          const std::vector<DirEntry>& listing) {
+  const std::string backup_path = FilesBbsBackupPath(area.list_path);
+  const std::string_view names[2] = {NameInDirectory(area.list_path, area.download_path),
+                                     NameInDirectory(backup_path, area.download_path)};
+  if (names[0].empty() || names[1].empty()) return std::nullopt;
+  uint32_t share = 0;
+  bool seen[2] = {false, false};
+  for (const DirEntry& entry : listing) {
+    for (int i = 0; i < 2; ++i) {
+      if (!EqualsIgnoringCase(entry.name, names[i])) continue;
+      // A write keeps the first letter of the name it was given.
+      if (seen[i] || entry.name[0] != names[i][0]) return std::nullopt;
+      seen[i] = true;
+      share += SignatureTerm(entry.size, entry.name);
+    }
+  }
+  return share;
+}
 
 bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
   const std::string& list_path = area.list_path;
@@ -109,6 +156,7 @@ bool WriteFilesBbs(Platform& platform, FileArea& area, const Config& config) {
     return false;
   }
   area.list_size = static_cast<uint32_t>(crlf.size());
+  RenewOwnSignature(platform, area, crlf.size());
   if (std::optional<DosDateTime> when = platform.GetFileTime(list_path)) {
     area.list_date = when->date;
     area.list_time = when->time;

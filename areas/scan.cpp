@@ -3,6 +3,7 @@
 
 #include "areas/analysis.h"
 #include "areas/analysis_messages.h"
+#include "areas/files_bbs.h"
 #include "base/log.h"
 #include "base/text_util.h"
 
@@ -49,6 +50,7 @@ void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
   if (!listing) return;
   image.listed = true;
+  if (ctx.database) area.own_signature = OwnFilesSignature(area, *listing);
   for (DirEntry& entry : *listing) {
     if (!entry.name.empty()) {
       image.dir_signature += StoredSize32(entry.size) + static_cast<unsigned char>(entry.name[0]);

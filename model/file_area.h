@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,10 @@ struct FileArea {
   FileArea* next = nullptr;
   FileArea* children = nullptr;
   uint32_t dir_signature = 0;
+  // What the list and its backup gave dir_signature, when both live in the
+  // download directory: a write puts their new figures in its place, so that
+  // an area nobody touched matches on the next run.
+  std::optional<uint32_t> own_signature;
   uint32_t list_size = 0;
   uint16_t list_date = 0;
   uint16_t list_time = 0;

@@ -42,6 +42,15 @@ class AnalysisTest : public ::testing::Test {
     }
     return out;
   }
+  // The area of the fixture, as a new run reads it from the configuration.
+  FileArea FreshArea() {
+    FileArea area;
+    area.full_tag = area_.full_tag;
+    area.description = area_.description;
+    area.download_path = area_.download_path;
+    area.list_path = area_.list_path;
+    return area;
+  }
   std::string Written() { return platform_.Content("/files/dos/FILES.BBS").value_or(""); }
 
   FakePlatform platform_;
@@ -277,18 +286,7 @@ struct StoredSizeRow {
 };
 
 class AnalysisStoredSizeTest : public AnalysisTest,
-                               public ::testing::WithParamInterface<StoredSizeRow> {
- protected:
-  // The area of the fixture, as a new run reads it from the configuration.
-  FileArea FreshArea() {
-    FileArea area;
-    area.full_tag = area_.full_tag;
-    area.description = area_.description;
-    area.download_path = area_.download_path;
-    area.list_path = area_.list_path;
-    return area;
-  }
-};
+                               public ::testing::WithParamInterface<StoredSizeRow> {};
 
 // Two runs over an unchanged area with the file database: the stored record
 // keeps 32 bits of the size, so the second run must not take an area whose
@@ -308,6 +306,17 @@ TEST_P(AnalysisStoredSizeTest, AreaWithAFileTooBigToStoreIsAlwaysAnalysed) {
   EXPECT_EQ(area_.records.front().size, GetParam().size);
   ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", {&area_}));
 
+  // The directory as the first run left it, with the list it wrote.
+  std::vector<DirEntry> left = {DirEntry{.name = "BIG.ISO",
+                                         .attributes = 0x20,
+                                         .write_time = old_.time,
+                                         .write_date = old_.date,
+                                         .size = GetParam().size}};
+  for (const char* name : {"FILES.BBS", "FILES.Bak"}) {
+    const std::string path = std::string("/files/dos/") + name;
+    left.push_back(DirEntry{.name = name, .size = platform_.FileSize(path).value_or(0)});
+  }
+  platform_.SetListing("/files/dos/", left);
   FileDatabase db = LoadFileDatabase(platform_, "files.dat", tally_);
   ASSERT_EQ(db.areas.size(), 1u);
   ctx_.database = &db.areas;
@@ -328,6 +337,61 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AnalysisStoredSizeTest,
                          [](const ::testing::TestParamInfo<StoredSizeRow>& info) {
                            return std::string(info.param.name);
                          });
+
+struct RewriteRow {
+  const char* name;
+  bool scan;    // the FILELIST driver, else one area analysed on its own
+  bool upload;  // a file arrives after the listing, before the write
+  bool hit;     // the next run takes the area from the database
+};
+
+class AnalysisRewriteTest : public AnalysisTest, public ::testing::WithParamInterface<RewriteRow> {
+ protected:
+  void Run(FileArea& area) {
+    if (GetParam().scan) {
+      ASSERT_TRUE(ScanAllAreas(ctx_, {&area}));
+    } else {
+      AnalyseArea(ctx_, area, nullptr);
+    }
+  }
+};
+
+// The database keeps the signature of the directory as a run that wrote the
+// list leaves it: the next run over an untouched area is a hit, and a file
+// that came while the area was analysed is still news to it.
+TEST_P(AnalysisRewriteTest, AreaLeftAsWrittenIsAHitNextRun) {
+  const RewriteRow& row = GetParam();
+  ctx_.update_mode = false;
+  ctx_.write_backup = [](const std::vector<ListImage>&) { return true; };
+  Dir({"A.ZIP", "B.ZIP"});
+  List("A.ZIP old text\r\n");
+  platform_.AddFile("/files/dos/FILES.Bak", "older");
+  ctx_.describe = [&](AnalysisContext&, FileArea&, uint32_t) {
+    if (row.upload) platform_.AddFile("/files/dos/C.ZIP", "late", old_);
+  };
+  StoredAreas none;
+  ctx_.database = &none;
+  FileArea first = FreshArea();
+  Run(first);
+  EXPECT_FALSE(first.records_stored);
+  EXPECT_EQ(platform_.Content("/files/dos/FILES.Bak"), "A.ZIP old text\r\n");
+  ASSERT_TRUE(WriteFileDatabase(platform_, "files.dat", {&first}));
+
+  ctx_.describe = nullptr;
+  FileDatabase db = LoadFileDatabase(platform_, "files.dat", tally_);
+  ctx_.database = &db.areas;
+  FileArea second = FreshArea();
+  Run(second);
+  EXPECT_EQ(second.records_stored, row.hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AnalysisRewriteTest,
+    ::testing::Values(RewriteRow{"scan", true, false, true},
+                      RewriteRow{"single", false, false, true},
+                      RewriteRow{"scan_upload", true, true, false},
+                      RewriteRow{"single_upload", false, true, false}),
+    [](const ::testing::TestParamInfo<RewriteRow>& info) { return std::string(info.param.name); });
 
 // The backup keeps a refused list empty, as any list not read, and RESTORE
 // passes over empty entries.

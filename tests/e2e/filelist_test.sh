@@ -48,9 +48,7 @@ status=0
 "$KRVXW" restore broken.bbs > out.txt 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "restore from a damaged backup reported success"
 cmp -s util.before files/util/FILES.BBS || fail "a damaged backup changed a list"
-# With the file database, unchanged areas are taken from it. The directory
-# signature counts FILES.BBS and FILES.Bak themselves, so it settles once
-# both have kept their sizes over a run.
+# With the file database, unchanged areas are taken from it.
 echo 'LST.FILEBASE "files.db"' >> krvx.ctl
 for _ in 1 2 3; do
   "$KRVXW" filelist -nolst > out.txt 2>&1 || { cat out.txt; fail "filelist with a database failed"; }
