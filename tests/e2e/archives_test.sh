@@ -6,6 +6,7 @@
 # The names hold $(id) and backquotes on purpose; single quotes keep them as they are.
 # shellcheck disable=SC2016
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/upload_area.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in zip unzip; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup.sh)"; exit 0; }
@@ -48,14 +49,7 @@ BBS.AUTOUUE_HDR "Up"
     DEL_HDR         Yes
 END AUTOUUE
 CTL
-cat > filearea.ctl <<'CTL'
-FileArea Up
-        Desc            Uploads
-        Download        files/up/
-        ACS             Normal
-End FileArea
-CTL
-: > files/up/FILES.BBS
+write_upload_area
 
 # A ZIP archive with a FILE_ID.DIZ, made by zip.
 printf 'Zipped tool 1.0\r\nDoes zipped things\r\n' > src/FILE_ID.DIZ

@@ -3,6 +3,7 @@
 # members reaches FILES.BBS through bsdtar; one without a description, and
 # the real RAR5 archive of the fixtures, get the RAR default lines.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/upload_area.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v bsdtar >/dev/null || { echo "SKIP: bsdtar is not installed (package libarchive-tools)"; exit 77; }
 [ -x "${RAR5_WRITER:-}" ] || { echo "SKIP: RAR5_WRITER is not set to the built rar5_writer"; exit 77; }
@@ -27,14 +28,7 @@ BBS.FILES_BBS       "FILES.BBS"
 BBS.FILES_IGNORE    "FILES.*"
 BBS.NO_DESC         "No description yet"
 CTL
-cat > filearea.ctl <<'CTL'
-FileArea Up
-        Desc            Uploads
-        Download        files/up/
-        ACS             Normal
-End FileArea
-CTL
-: > files/up/FILES.BBS
+write_upload_area
 
 printf 'Stored tool 5.0\r\nDoes stored things\r\n' > src/FILE_ID.DIZ
 printf 'read me\r\n' > src/README.TXT

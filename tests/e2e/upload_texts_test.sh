@@ -4,6 +4,7 @@
 # text, and one with a Ctrl-Z, comments and a SAUCE record gives its text
 # lines only.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/upload_area.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in python3 iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -30,14 +31,7 @@ BBS.FILES_BBS       "FILES.BBS"
 BBS.FILES_IGNORE    "FILES.*"
 BBS.NO_DESC         "No description yet"
 CTL
-cat > filearea.ctl <<'CTL'
-FileArea Up
-        Desc            Uploads
-        Download        files/up/
-        ACS             Normal
-End FileArea
-CTL
-: > files/up/FILES.BBS
+write_upload_area
 
 # The art text, then a Ctrl-Z, one comment line and the SAUCE record that
 # ANSI editors append.
