@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,10 @@ struct StartupTexts {
   std::string long_date;   // "%02d-%3s-%04d"
 };
 StartupTexts MakeStartupTexts(const LocalTime& now);
+
+// "2024-01-15T09:05:00": a local date and time in ISO 8601, without offset.
+std::string IsoDateTime(const LocalTime& t);
+// The same with the offset of local time from UTC ("+01:00"), which is what
+// separates NOW, the local time, from EPOCH_SECONDS, the same moment as
+// seconds since 1970 UTC; taken to the minute.
+std::string IsoDateTimeWithOffset(const LocalTime& now, int64_t epoch_seconds);

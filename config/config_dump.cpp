@@ -186,6 +186,7 @@ void DumpLists(DumpText& out, const Config& config) {
     }
     optional("  STATISTIC       ", list.statistic_template);
     optional("  FOOTER          ", list.footer_template);
+    if (list.format == ListFormat::kJson) out.Put("  FORMAT          JSON\n");
     out.Put("END LIST\n\n");
   }
 }

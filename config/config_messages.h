@@ -16,6 +16,8 @@ inline constexpr char kShortDescReadTooSmall[] =
 inline constexpr char kShortDescWriteTooSmall[] =
     "[ERROR] line %d: BBS.SHORTDESC.WRITE must be equal to 13 or more!\n";
 
+inline constexpr char kListFormatWrong[] =
+    "[ERROR] line %d: FORMAT \"%s\" unknown, TEXT or JSON expected\n";
 inline constexpr char kEndListExpected[] = "[ERROR] END LIST expected in line %d\n";
 // The " d" after the number is part of these texts.
 inline constexpr char kEndWrapExpected[] = "[ERROR] END WRAP expected in line %d d\n";

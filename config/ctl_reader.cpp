@@ -62,13 +62,18 @@ void ReportNoHandler(const CtlReader& r, size_t index) {
 }
 
 bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords, std::string_view end_word,
-               const char* end_message, const std::function<bool(size_t index, int pos)>& handle) {
+               const char* end_message, const std::function<bool(size_t index, int pos)>& handle,
+               std::span<const std::string_view> own_keywords) {
   const size_t end = keywords.size() - 2;
   const size_t sentinel = keywords.size() - 1;
   bool ok = true;
   int pos = 0;
   while (NextCtlLine(r, pos)) {
-    const size_t index = LookupKeyword(keywords, r.word);
+    size_t index = LookupKeyword(keywords, r.word);
+    if (index == keywords.size()) {
+      const size_t own = LookupKeyword(own_keywords, r.word);
+      if (own < own_keywords.size()) index = keywords.size() + 1 + own;
+    }
     if (index == end) {
       if (EqualsIgnoringCase(ReadWord(r, pos), end_word)) return ok;
       ConsolePrint(end_message, r.line_number);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "base/ascii.h"
+#include "base/console.h"
 #include "base/lex.h"
 #include "config/config_messages.h"
 
@@ -34,6 +36,10 @@ constexpr std::array<std::string_view, 19> kListKeywords = {
     "OLDER",     "OFFLINE",      "AREACHECK", "INCLUDE", "EXCLUDE",   "HEADER", "AREA",
     "STATISTIC", "NO_COPYRIGHT", "FOOTER",    "END",     "D_U_M_M_Y",
 };
+
+// Words of our own, numbered after the table so that its numbers stay.
+constexpr std::array<std::string_view, 1> kOwnListKeywords = {"FORMAT"};
+constexpr size_t kFormat = kListKeywords.size() + 1;
 
 uint8_t AreaCheckBits(char letter) {
   switch (letter) {
@@ -81,6 +87,19 @@ void ReadAreaCheck(CtlReader& r, int pos, ListDef& def) {
   def.area_checks.push_back(std::move(rule));
 }
 
+bool ReadFormat(CtlReader& r, int pos, ListDef& def) {
+  std::string word = ReadWord(r, pos);
+  if (EqualsIgnoringCase(word, "TEXT")) {
+    def.format = ListFormat::kText;
+  } else if (EqualsIgnoringCase(word, "JSON")) {
+    def.format = ListFormat::kJson;
+  } else {
+    ConsolePrint(kListFormatWrong, r.line_number, word.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
@@ -93,34 +112,38 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
   def.older = defaults.older;
   def.offline = defaults.offline;
 
-  return ReadBlock(r, kListKeywords, "LIST", kEndListExpected, [&](size_t index, int pos) {
-    if (std::string* field = QuotedField(def, index)) {
-      *field = ReadQuoted(r, pos);
-      return true;
-    }
-    switch (index) {
-      case kFileAge: {
-        FileAgeRule rule;
-        rule.days = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal(ReadWord(r, pos))));
-        if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
-        def.file_ages.push_back(std::move(rule));
-        break;
-      }
-      case kAreaCheck: ReadAreaCheck(r, pos, def); break;
-      case kInclude:
-      case kExclude: {
-        def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
-        break;
-      }
-      case kArea: {
-        AreaTemplateRule rule;
-        rule.template_file = ReadQuoted(r, pos);
-        if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
-        def.area_templates.push_back(std::move(rule));
-        break;
-      }
-      case kNoCopyright: def.no_closing_banner = true; break;
-    }
-    return true;
-  });
+  return ReadBlock(
+      r, kListKeywords, "LIST", kEndListExpected,
+      [&](size_t index, int pos) {
+        if (std::string* field = QuotedField(def, index)) {
+          *field = ReadQuoted(r, pos);
+          return true;
+        }
+        switch (index) {
+          case kFileAge: {
+            FileAgeRule rule;
+            rule.days = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal(ReadWord(r, pos))));
+            if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
+            def.file_ages.push_back(std::move(rule));
+            break;
+          }
+          case kAreaCheck: ReadAreaCheck(r, pos, def); break;
+          case kInclude:
+          case kExclude: {
+            def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
+            break;
+          }
+          case kArea: {
+            AreaTemplateRule rule;
+            rule.template_file = ReadQuoted(r, pos);
+            if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
+            def.area_templates.push_back(std::move(rule));
+            break;
+          }
+          case kNoCopyright: def.no_closing_banner = true; break;
+          case kFormat: return ReadFormat(r, pos, def);
+        }
+        return true;
+      },
+      kOwnListKeywords);
 }

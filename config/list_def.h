@@ -26,6 +26,9 @@ struct AreaTemplateRule {
   std::string mask = "*";
 };
 
+// How the list is written: through its templates, or as one JSON document.
+enum class ListFormat : uint8_t { kText, kJson };
+
 // INCLUDE or EXCLUDE, in file order.
 struct AreaMask {
   std::string mask;
@@ -46,6 +49,7 @@ struct ListDef {
   std::string statistic_template;
   std::string footer_template;
   bool no_closing_banner = false;  // NO_COPYRIGHT
+  ListFormat format = ListFormat::kText;
   // The parsed templates are not kept here: LoadTemplates builds them in
   // LoadedTemplates, one ListTemplates per LIST in the same order.
   std::vector<AreaTemplateRule> area_templates;

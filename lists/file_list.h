@@ -10,6 +10,7 @@
 #include "base/status_screen.h"
 #include "config/config.h"
 #include "config/list_def.h"
+#include "lists/list_plan.h"
 #include "model/file_area.h"
 #include "templates/template.h"
 #include "templates/template_engine.h"
@@ -20,25 +21,6 @@ std::vector<ListTemplateNames> ListTemplateNamesOf(const Config& config);
 // LoadTemplates for every LIST block and TPL.FILE_ID_DIZ of CONFIG.
 [[nodiscard]] bool LoadListTemplates(Platform& platform, const Config& config,
                                      LoadedTemplates& out);
-
-// Whether an area matches a LIST mask: its full tag, or else its download
-// path.
-bool AreaMatchesMask(std::string_view mask, const FileArea& area);
-
-// Decides whether AREA belongs to LIST by its INCLUDE and EXCLUDE lines,
-// stores it in area.listed and returns it.
-bool AreaInList(const ListDef& list, FileArea& area);
-
-// Days a file of AREA counts as new (the last matching FILEAGE); 0: none.
-int32_t AreaAgeLimit(const ListDef& list, const FileArea& area);
-// The AREACHECK letters of AREA (the last matching line); 0: none.
-uint8_t AreaCheckFlags(const ListDef& list, const FileArea& area);
-// Whether a list with this FILEAGE has an age limit: without one no file is
-// new and AREACHECK A shows every record.
-bool HasAgeLimit(int32_t age_limit);
-// A record is new when today - its day is below the age limit, in unsigned
-// 32-bit arithmetic: a file dated after today is never new.
-bool IsNewRecord(const FileRecord& record, uint32_t today_number, int32_t age_limit);
 
 // The five lines of the closing box, CP437, with '\n' line ends.
 std::string ClosingBoxText();
