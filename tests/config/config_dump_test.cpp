@@ -72,6 +72,9 @@ TEST(ConfigDumpTest, EverySectionInOrderByteForByte) {
   // A list with nothing set is still closed by END LIST.
   ListDef& bare = c.lists.emplace_back();
   bare.output_file = "NEWFILES.TXT";
+  ListDef& json = c.lists.emplace_back();
+  json.output_file = "FILES.JSN";
+  json.format = ListFormat::kJson;
   c.list_defaults.desc_ignore = {"-"};
   c.list_defaults.file_base = "files.db";
   c.options.flags |= kOptFileBase;
@@ -164,6 +167,9 @@ TEST(ConfigDumpTest, EverySectionInOrderByteForByte) {
       "  FOOTER          \"foot.tpl\"\n"
       "END LIST\n\n"
       "LIST \"NEWFILES.TXT\"\n"
+      "END LIST\n\n"
+      "LIST \"FILES.JSN\"\n"
+      "  FORMAT          JSON\n"
       "END LIST\n\n"
       "LST.DESC_IGNORE  \"-\"\n\n"
       "LST.FILEBASE     \"files.db\"\n\n"
