@@ -260,6 +260,7 @@ TPL.FILE_ID_DIZ     "templates/file_id.tpl"
 ;   AREA        the template of each area's section, optionally for a mask
 ;   STATISTIC   the template of the statistics, one line per area
 ;   NO_COPYRIGHT      leaves out the closing banner
+;   FORMAT JSON one JSON document instead of the templates (FORMAT TEXT)
 ; For FILEAGE, AREACHECK and AREA the last line whose mask matches counts.
 
 ; Every file of every area: area headers, one line per file with its size,
@@ -283,3 +284,10 @@ LIST "NEWFILES.TXT"
   FILEAGE     14
   AREACHECK   Age D
 END LIST
+
+; The same files for web pages and scripts, as JSON; remove the ';' to turn
+; it on.
+; LIST "ALLFILES.JSN"
+;   FORMAT      JSON
+;   FILEAGE     7
+; END LIST
