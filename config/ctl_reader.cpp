@@ -62,8 +62,13 @@ void ReportNoHandler(const CtlReader& r, size_t index) {
 }
 
 bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords, std::string_view end_word,
-               const char* end_message, const std::function<bool(size_t index, int pos)>& handle,
-               std::span<const std::string_view> own_keywords) {
+               const char* end_message, const std::function<bool(size_t index, int pos)>& handle) {
+  return ReadBlock(r, keywords, {}, end_word, end_message, handle);
+}
+
+bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
+               std::span<const std::string_view> own_keywords, std::string_view end_word,
+               const char* end_message, const std::function<bool(size_t index, int pos)>& handle) {
   const size_t end = keywords.size() - 2;
   const size_t sentinel = keywords.size() - 1;
   bool ok = true;

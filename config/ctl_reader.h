@@ -49,10 +49,13 @@ void ReportNoHandler(const CtlReader& r, size_t index);
 // other keyword and returns false after an error it reported. The word after
 // END must be end_word (else end_message is printed with the line number);
 // the sentinel and unknown words are reported. False after any error.
-// OWN_KEYWORDS are words of our own beside the table, so that the table's
+[[nodiscard]] bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
+                             std::string_view end_word, const char* end_message,
+                             const std::function<bool(size_t index, int pos)>& handle);
+// The same with OWN words of our own beside the table, so that the table's
 // numbers (which messages print) stay as they are; handle gets them as
 // keywords.size() + 1 + their index.
 [[nodiscard]] bool ReadBlock(CtlReader& r, std::span<const std::string_view> keywords,
-                             std::string_view end_word, const char* end_message,
-                             const std::function<bool(size_t index, int pos)>& handle,
-                             std::span<const std::string_view> own_keywords = {});
+                             std::span<const std::string_view> own, std::string_view end_word,
+                             const char* end_message,
+                             const std::function<bool(size_t index, int pos)>& handle);

@@ -112,38 +112,36 @@ bool ReadListBlock(CtlReader& r, ListDef& def, const ListDefaults& defaults) {
   def.older = defaults.older;
   def.offline = defaults.offline;
 
-  return ReadBlock(
-      r, kListKeywords, "LIST", kEndListExpected,
-      [&](size_t index, int pos) {
-        if (std::string* field = QuotedField(def, index)) {
-          *field = ReadQuoted(r, pos);
-          return true;
-        }
-        switch (index) {
-          case kFileAge: {
-            FileAgeRule rule;
-            rule.days = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal(ReadWord(r, pos))));
-            if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
-            def.file_ages.push_back(std::move(rule));
-            break;
-          }
-          case kAreaCheck: ReadAreaCheck(r, pos, def); break;
-          case kInclude:
-          case kExclude: {
-            def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
-            break;
-          }
-          case kArea: {
-            AreaTemplateRule rule;
-            rule.template_file = ReadQuoted(r, pos);
-            if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
-            def.area_templates.push_back(std::move(rule));
-            break;
-          }
-          case kNoCopyright: def.no_closing_banner = true; break;
-          case kFormat: return ReadFormat(r, pos, def);
-        }
-        return true;
-      },
-      kOwnListKeywords);
+  const auto handle = [&](size_t index, int pos) {
+    if (std::string* field = QuotedField(def, index)) {
+      *field = ReadQuoted(r, pos);
+      return true;
+    }
+    switch (index) {
+      case kFileAge: {
+        FileAgeRule rule;
+        rule.days = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal(ReadWord(r, pos))));
+        if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
+        def.file_ages.push_back(std::move(rule));
+        break;
+      }
+      case kAreaCheck: ReadAreaCheck(r, pos, def); break;
+      case kInclude:
+      case kExclude: {
+        def.area_masks.push_back({ReadQuoted(r, pos), index == kInclude});
+        break;
+      }
+      case kArea: {
+        AreaTemplateRule rule;
+        rule.template_file = ReadQuoted(r, pos);
+        if (QuoteFollows(r, pos)) rule.mask = ReadQuoted(r, pos);
+        def.area_templates.push_back(std::move(rule));
+        break;
+      }
+      case kNoCopyright: def.no_closing_banner = true; break;
+      case kFormat: return ReadFormat(r, pos, def);
+    }
+    return true;
+  };
+  return ReadBlock(r, kListKeywords, kOwnListKeywords, "LIST", kEndListExpected, handle);
 }
