@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
   if (arg < argc && std::strcmp(argv[arg], "--read-only") == 0) {
     mode = Mode::kReadOnly;
     ++arg;
-  } else if (arg < argc && (std::strcmp(argv[arg], "--changed") == 0 ||
-                            std::strcmp(argv[arg], "--area") == 0)) {
+  } else if (arg < argc &&
+             (std::strcmp(argv[arg], "--changed") == 0 || std::strcmp(argv[arg], "--area") == 0)) {
     mode = std::strcmp(argv[arg], "--area") == 0 ? Mode::kArea : Mode::kChanged;
     for (++arg; arg < argc && std::strcmp(argv[arg], "--lists") != 0; ++arg)
       chosen.push_back(argv[arg]);

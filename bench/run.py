@@ -186,21 +186,40 @@ TABLE_HEAD = ("| what | board | korvex | against | ratio | target | met |\n"
               "|---|---|---|---|---|---|---|")
 
 
-def row(what, board_name, korvex, against, ratio, target=None, lower=True):
+def row(what, board_name, korvex, against, ratio, target=None, lower=True, exact=False):
     """One table row; target None means there is none to meet."""
     if target is None:
         goal, met = "-", "-"
+    elif exact:
+        goal, met = "= %.2f" % target, "yes" if ratio == target else "NO"
     else:
         ok = ratio <= target if lower else ratio >= target
         goal, met = ("<= %.2f" if lower else ">= %.2f") % target, "yes" if ok else "NO"
-    out("| %s | %s | %s | %s | %.2f | %s | %s |" % (what, board_name, korvex, against, ratio,
-                                                   goal, met))
+    figure = "-" if ratio is None else "%.2f" % ratio
+    ROWS.append("| %s | %s | %s | %s | %s | %s | %s |" % (what, board_name, korvex, against,
+                                                         figure, goal, met))
+
+
+ROWS = []
+
+
+def table(rows):
+    out(TABLE_HEAD)
+    for text in rows:
+        out(text)
 
 
 def head(title):
     out("")
     out("== %s (load %s)" % (title, load()))
-    out(TABLE_HEAD)
+
+
+def run_mode(name, args):
+    """Runs one mode and prints its rows as a table."""
+    first = len(ROWS)
+    MODES[name](args)
+    if len(ROWS) > first:
+        table(ROWS[first:])
 
 
 def load():
@@ -346,8 +365,8 @@ def mode_hits(args):
         change = Changer(path, changed, base_stamp(args))
         runs = []
         for step in ("first run", "after a run that wrote", "after an unchanged run",
-                     "after %d areas changed" % len(changed), "the run after that"):
-            if step.startswith("after %d" % len(changed)):
+                     "after 1 %% of the areas (%d) changed" % len(changed), "the run after that"):
+            if step.startswith("after 1 %"):
                 change()
             w, m, h = counted_run(path, [KRVXW, "filelist"])
             runs.append((step, h))
@@ -356,7 +375,7 @@ def mode_hits(args):
         for (step, h), want in zip(runs, expected):
             if want is not None:
                 row("hits, " + step, name, "%d hits" % h, "%d areas" % want, h / want, 1.0,
-                    lower=False)
+                    exact=True)
 
 
 def mode_nightly(args):
@@ -555,7 +574,7 @@ def mode_dupes(args):
         out("%s: --dupes %.3f s, %.2f us per file, %d KB" % (name, k, per, rss(res["dupes"])))
         if first is None:
             first = (per, name)
-            row("--dupes", name, seconds(k), "-", 1.0)
+            row("--dupes", name, seconds(k), "-", None)
         else:
             row("--dupes, per file", name, "%.2f us" % per, "%.2f us on %s" % first,
                 per / first[0])
@@ -839,9 +858,13 @@ def mode_all(args):
     out("Commit: %s; krvxw %s; medians of %d runs" % (commit(), KRVXW, args.runs))
     out("Load average at the start: %s" % load())
     for name in ALL:
-        MODES[name](args)
+        run_mode(name, args)
     out("")
     out("Load average at the end: %s" % load())
+    out("")
+    out("All rows:")
+    out("")
+    table(ROWS)
 
 
 def main():
@@ -881,7 +904,7 @@ def main():
         mode_all(args)
     else:
         out("Commit: %s; load average %s" % (commit(), load()))
-        MODES[args.mode](args)
+        run_mode(args.mode, args)
 
 
 if __name__ == "__main__":
