@@ -172,6 +172,22 @@ def wall(results):
     return med([w for w, _, _ in results])
 
 
+def cpu(results):
+    """Median user + system seconds: steadier than the wall time on a loaded
+    machine, but blind to waiting for the disk."""
+    def one(stderr):
+        return sum(float(re.search(r"%s time \(seconds\): ([0-9.]+)" % kind, stderr).group(1))
+                   for kind in ("User", "System"))
+    return med([one(e) for _, _, e in results])
+
+
+def cpu_note(res, mine, theirs):
+    a, b = cpu(res[mine]), cpu(res[theirs])
+    # /usr/bin/time counts in hundredths: no ratio of a few of them.
+    ratio = " (%.2f)" % (a / b) if min(a, b) >= 0.1 else ""
+    return "CPU %.2f s against %.2f s%s" % (a, b, ratio)
+
+
 def rss(results):
     return med([m for _, m, _ in results])
 
@@ -277,13 +293,15 @@ def mode_filelist(args):
                       Case("baseline+lists", [BASELINE, "--lists"] + kept, path, fresh)]
         res = rounds(args, cases)
         k, b = wall(res["nolst"]), wall(res["baseline"])
-        out("%s, %d files: -nolst %.3f s, baseline %.3f s" % (name, facts["files"], k, b))
+        out("%s, %d files: -nolst %.3f s, baseline %.3f s; %s"
+            % (name, facts["files"], k, b, cpu_note(res, "nolst", "baseline")))
         row("FILELIST -nolst", name, seconds(k), seconds(b) + " baseline", k / b, 1.3)
         peak = rss(res["nolst"])
         if kept:
             k, b = wall(res["lists"]), wall(res["baseline+lists"])
-            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s"
-                % (name, k, list_bytes(path, kept), b))
+            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s; %s"
+                % (name, k, list_bytes(path, kept), b,
+                   cpu_note(res, "lists", "baseline+lists")))
             row("FILELIST with lists", name, seconds(k),
                 seconds(b) + " baseline + list bytes", k / b, 1.3)
             peak = max(peak, rss(res["lists"]))
@@ -421,13 +439,15 @@ def mode_nightly(args):
                 "baseline does less than korvex had to" % name)
         k, b = wall(res["nolst"]), wall(res["baseline"])
         against = " read+list all + baseline on %d areas" % len(changed)
-        out("%s: -nolst %.3f s, baseline %.3f s" % (name, k, b))
+        out("%s: -nolst %.3f s, baseline %.3f s; %s"
+            % (name, k, b, cpu_note(res, "nolst", "baseline")))
         row("nightly 1 %, -nolst", name, seconds(k), seconds(b) + against, k / b, 1.15)
         peak = rss(res["nolst"])
         if kept:
             k, b = wall(res["lists"]), wall(res["baseline+lists"])
-            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s"
-                % (name, k, list_bytes(path, kept), b))
+            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s; %s"
+                % (name, k, list_bytes(path, kept), b,
+                   cpu_note(res, "lists", "baseline+lists")))
             row("nightly 1 %, with lists", name, seconds(k),
                 seconds(b) + against + " + list bytes", k / b, 1.15)
             peak = max(peak, rss(res["lists"]))
@@ -457,8 +477,9 @@ def mode_update(args):
                             Case("baseline", [BASELINE, "--area", area_dir(index)], path,
                                  fresh)], runs=3 * args.runs)
         k, b = wall(res["korvex"]), wall(res["baseline"])
-        out("%s: UPDATE %s %.4f s (%d KB), baseline %.4f s"
-            % (name, area_mask(index), k, rss(res["korvex"]), b))
+        out("%s: UPDATE %s %.4f s (%d KB), baseline %.4f s; %s"
+            % (name, area_mask(index), k, rss(res["korvex"]), b,
+               cpu_note(res, "korvex", "baseline")))
         row("UPDATE of one area", name, "%.4f s" % k, "%.4f s baseline, that area" % b, k / b)
 
 
