@@ -5,8 +5,16 @@
 //
 //   korvex_baseline                 the whole run, from the board's folder
 //   korvex_baseline --read-only     only reading the lists and the directories
+//   korvex_baseline --changed DIR.. reads and lists every area, then does the
+//                                   whole run's work for the areas DIR... only
+//                                   (their backup goes to backup.bbs.bench, so
+//                                   that korvex's own backup.bbs stays as it is)
+//   korvex_baseline --area DIR      one area's work: read, list, write
 //   korvex_baseline --write-copy F  writes the bytes of the files F... again,
 //                                   each through F.$$$ (synced) and a rename
+//
+// The first four take --lists F... last: the bytes of the files F... are
+// written again after the run, as --write-copy does (the file lists).
 //
 // The times of the parts go to standard error as "part seconds" lines.
 
@@ -155,46 +163,97 @@ int WriteCopies(int argc, char** argv) {
 
 }  // namespace
 
+enum class Mode { kWhole, kReadOnly, kChanged, kArea };
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--write-copy") == 0)
     return WriteCopies(argc - 2, argv + 2);
-  const bool read_only = argc >= 2 && std::strcmp(argv[1], "--read-only") == 0;
+  Mode mode = Mode::kWhole;
+  std::vector<std::string> chosen;
+  int arg = 1;
+  if (arg < argc && std::strcmp(argv[arg], "--read-only") == 0) {
+    mode = Mode::kReadOnly;
+    ++arg;
+  } else if (arg < argc &&
+             (std::strcmp(argv[arg], "--changed") == 0 || std::strcmp(argv[arg], "--area") == 0)) {
+    mode = std::strcmp(argv[arg], "--area") == 0 ? Mode::kArea : Mode::kChanged;
+    for (++arg; arg < argc && std::strcmp(argv[arg], "--lists") != 0; ++arg)
+      chosen.push_back(argv[arg]);
+  }
+  int lists_at = argc;
+  if (arg < argc && std::strcmp(argv[arg], "--lists") == 0) lists_at = arg + 1;
+  // The list bytes are read before the clock starts: korvex has them in memory.
+  std::vector<std::string> list_bytes;
+  for (int i = lists_at; i < argc; ++i) {
+    list_bytes.emplace_back();
+    if (!ReadFile(argv[i], list_bytes.back())) {
+      std::fprintf(stderr, "korvex_baseline: cannot read %s\n", argv[i]);
+      return 1;
+    }
+  }
 
   auto start = std::chrono::steady_clock::now();
   std::vector<Area> areas;
   ReadAreas("filearea.ctl", areas, 0);
+  auto is_chosen = [&](const Area& area) {
+    if (mode == Mode::kWhole || mode == Mode::kReadOnly) return true;
+    for (const std::string& dir : chosen)
+      if (area.dir == dir || area.dir == dir + "/") return true;
+    return false;
+  };
   std::vector<std::string> lists(areas.size());
   size_t entries = 0;
+  size_t worked = 0;
   for (size_t i = 0; i < areas.size(); ++i) {
+    if (mode == Mode::kArea && !is_chosen(areas[i])) continue;
     if (!ReadFile(areas[i].list, lists[i])) std::fprintf(stderr, "no %s\n", areas[i].list.c_str());
     ListDirectory(areas[i]);
     entries += areas[i].entries.size();
+    worked += is_chosen(areas[i]) ? 1 : 0;
   }
   std::fprintf(stderr, "read+list %.6f\n", Seconds(start));
-  std::fprintf(stderr, "areas %zu entries %zu\n", areas.size(), entries);
-  if (read_only) return 0;
-
-  auto backup_start = std::chrono::steady_clock::now();
-  std::string backup;
-  for (size_t i = 0; i < areas.size(); ++i) {
-    backup += areas[i].list;
-    backup += '\0';
-    backup += std::to_string(lists[i].size());
-    backup += '\0';
-    backup += lists[i];
-  }
-  if (!WriteSynced("backup.bbs.tmp", backup) || rename("backup.bbs.tmp", "backup.bbs") != 0) {
-    std::fprintf(stderr, "korvex_baseline: cannot write backup.bbs\n");
+  std::fprintf(stderr, "areas %zu entries %zu chosen %zu\n", areas.size(), entries, worked);
+  if (worked != (mode == Mode::kWhole || mode == Mode::kReadOnly ? areas.size() : chosen.size())) {
+    std::fprintf(stderr, "korvex_baseline: %zu of the %zu areas asked for are in filearea.ctl\n",
+                 worked, chosen.size());
     return 1;
   }
-  std::fprintf(stderr, "backup %.6f\n", Seconds(backup_start));
+  if (mode == Mode::kReadOnly) return 0;
+
+  if (mode != Mode::kArea) {
+    auto backup_start = std::chrono::steady_clock::now();
+    const char* name = mode == Mode::kWhole ? "backup.bbs" : "backup.bbs.bench";
+    std::string backup;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (!is_chosen(areas[i])) continue;
+      backup += areas[i].list;
+      backup += '\0';
+      backup += std::to_string(lists[i].size());
+      backup += '\0';
+      backup += lists[i];
+    }
+    std::string temp = std::string(name) + ".tmp";
+    if (!WriteSynced(temp, backup) || rename(temp.c_str(), name) != 0) {
+      std::fprintf(stderr, "korvex_baseline: cannot write %s\n", name);
+      return 1;
+    }
+    std::fprintf(stderr, "backup %.6f\n", Seconds(backup_start));
+  }
 
   auto write_start = std::chrono::steady_clock::now();
   int failed = 0;
   for (size_t i = 0; i < areas.size(); ++i) {
-    if (!ReplaceList(areas[i], lists[i])) ++failed;
+    if (is_chosen(areas[i]) && !ReplaceList(areas[i], lists[i])) ++failed;
   }
   std::fprintf(stderr, "write %.6f\n", Seconds(write_start));
+
+  auto lists_start = std::chrono::steady_clock::now();
+  for (int i = lists_at; i < argc; ++i) {
+    std::string temp = std::string(argv[i]) + ".$$$";
+    const std::string& bytes = list_bytes[static_cast<size_t>(i - lists_at)];
+    if (!WriteSynced(temp, bytes) || rename(temp.c_str(), argv[i]) != 0) ++failed;
+  }
+  if (lists_at < argc) std::fprintf(stderr, "lists %.6f\n", Seconds(lists_start));
   std::fprintf(stderr, "total %.6f\n", Seconds(start));
   return failed == 0 ? 0 : 3;
 }

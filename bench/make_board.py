@@ -17,6 +17,7 @@ import datetime
 import io
 import os
 import random
+import re
 import shutil
 import sys
 import time
@@ -189,9 +190,21 @@ def reset(out):
                 os.unlink(os.path.join(area, stale))
             except FileNotFoundError:
                 pass
-    for stale in ("backup.bbs", "files.db", "korvex.log", "ALLFILES.TXT", "NEWFILES.TXT"):
+    added = os.path.join(out, ".added")  # files bench/run.py put into areas
+    if os.path.exists(added):
+        with open(added) as f:
+            for name in f.read().split():
+                try:
+                    os.unlink(os.path.join(out, name))
+                except FileNotFoundError:
+                    pass
+        os.unlink(added)
+    stale = ["backup.bbs", "backup.bbs.bench", "files.db", "korvex.log", "ALLFILES.TXT",
+             "NEWFILES.TXT"]
+    stale += [n for n in os.listdir(out) if re.fullmatch(r"backup\.bbs\.\d+", n)]
+    for name in stale:
         try:
-            os.unlink(os.path.join(out, stale))
+            os.unlink(os.path.join(out, name))
         except FileNotFoundError:
             pass
 

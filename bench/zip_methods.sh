@@ -10,9 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j8 --target korvex_lib >/dev/null
-g++ -std=c++20 -O2 -I"$root" "$root/bench/zip_bench.cpp" "$build/libkorvex_lib.a" \
-  "$build/libkorvex_text.a" -lz -o "$work/zip_bench"
+cmake --build "$build" -j4 --target zip_bench >/dev/null
+cp "$build/bench/zip_bench" "$work/zip_bench"
 
 # A text of SIZE_MB from the system's headers: what old archivers packed.
 (set +o pipefail; find /usr/include -name '*.h' -type f -print0 | sort -z |
