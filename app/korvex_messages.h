@@ -66,6 +66,11 @@ inline constexpr char kHelpSlowFull[] =
 inline constexpr char kHelpSlowPlain[] =
     "  -S         accepted; does nothing in this build\n"
     "  -Std       accepted; this build has no status screen\n";
+inline constexpr char kHelpDirectoryDupes[] =
+    "  -C DIR, --directory=DIR\n"
+    "             run as if started in DIR (several: each from the one before)\n"
+    "  --dupes    report the files that lie in more than one area (same name,\n"
+    "             same size and CRC-32); runs no mode and writes nothing\n";
 inline constexpr char kHelpRest[] =
     "  -h, -?     (as the only word) or --help: print this help and exit\n"
     "  --version  print the name and version and exit\n"

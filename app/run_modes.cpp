@@ -38,6 +38,7 @@ void RunModes::PrintHelp() {
   console_.Print(kHelpUsage, ProgramName().c_str());
   console_.Write(kHelpModes);
   console_.Write(flavour_.full_build ? kHelpSlowFull : kHelpSlowPlain);
+  console_.Write(kHelpDirectoryDupes);
   console_.Write(kHelpRest);
 }
 

@@ -560,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Usage: krvxw MODE... [SWITCH...]\n",
                   "  -S         accepted; does nothing in this build\n",
                   "  -Std       accepted; this build has no status screen\n",
+                  "  -C DIR, --directory=DIR\n",
+                  "  --dupes    report the files that lie in more than one area (same name,\n",
                   "  5  another korvex holds korvex.lck: nothing done\n",
                   "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n",
                   "See man korvex for the details.\n"},
