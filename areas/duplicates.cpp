@@ -127,12 +127,12 @@ std::vector<DupeGroup> GroupByContent(std::span<const DupeFile> files,
 
 std::vector<DupeFile> CollectAreaFiles(
     FileSystem& files, const Config& config, const std::vector<FileArea*>& areas,
-    std::vector<DupeSkipped>& skipped, const std::function<void(size_t)>& on_area) {
+    std::vector<DupeSkipped>& skipped, const std::function<bool(size_t)>& on_area) {
   std::vector<DupeFile> found;
   for (size_t a = 0; a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
     if (area.download_path.empty()) continue;
-    if (on_area) on_area(a);
+    if (on_area && !on_area(a)) break;
     std::optional<std::vector<DirEntry>> listing = files.ListDirectory(area.download_path);
     if (!listing) {
       std::string reason = files.LastErrorText();
@@ -184,6 +184,7 @@ DupeReport FindDuplicates(FileSystem& files, const Config& config,
   const std::vector<DupeFile> found =
       CollectAreaFiles(files, config, areas, report.skipped, [&](size_t area) {
         if (progress.listing) progress.listing(area, areas.size());
+        return !stopped();
       });
   report.file_count = found.size();
   if (stopped()) return report;

@@ -51,10 +51,10 @@ struct DupeSkipped {
 
 // The files of every area's download directory that the area's list would
 // hold (no unlistable or ignored names), area by area in table order.
-// ON_AREA is told each area's index before it is listed.
+// ON_AREA is told each area's index before it is listed; false stops there.
 std::vector<DupeFile> CollectAreaFiles(
     FileSystem& files, const Config& config, const std::vector<FileArea*>& areas,
-    std::vector<DupeSkipped>& skipped, const std::function<void(size_t)>& on_area);
+    std::vector<DupeSkipped>& skipped, const std::function<bool(size_t)>& on_area);
 
 // The CRC-32 of a file's bytes, read as the platform lets the board read;
 // nullopt when it cannot be read.
