@@ -5,12 +5,13 @@
 #include <string_view>
 
 struct ConverterFlavour {
-  std::string_view name;                // "Sorbel/2"
-  std::string_view title;               // the banner's text between the two bullets
-  bool progress_lines;                  // ":reading", ":writing" and ":terminated correctly"
-  std::string_view build_date;          // "Mmm dd yyyy"
-  std::string_view build_time;          // "hh:mm:ss"
-  std::string_view program = "sorbel";  // the name its failure lines start with
+  std::string_view name;        // "Sorbel/2"
+  std::string_view title;       // the banner's text between the two bullets
+  bool progress_lines;          // ":reading", ":writing" and ":terminated correctly"
+  std::string_view build_date;  // "Mmm dd yyyy"
+  std::string_view build_time;  // "hh:mm:ss"
+  // The name its failure lines start with.
+  std::string_view program = "sorbel";
 };
 
 extern const ConverterFlavour kConverterFlavour;
