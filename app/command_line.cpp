@@ -24,12 +24,13 @@ enum class Word {
   kStd,
   kHelp,
   kVersion,
+  kDupes,
   kOperand,
 };
 
-constexpr std::array<std::string_view, 16> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd",  "-sort",  "-rofl",
-    "-nolst",   "-nocmt", "-quick", "-diz",    "-s",     "-std", "--help", "--version",
+constexpr std::array<std::string_view, 17> kWords = {
+    "filelist", "config", "update", "restore", "-nobbs", "-bd",    "-sort",     "-rofl",   "-nolst",
+    "-nocmt",   "-quick", "-diz",   "-s",      "-std",   "--help", "--version", "--dupes",
 };
 
 Word Classify(std::string_view arg) {
@@ -86,6 +87,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case Word::kDiz: cl.diz = true; break;
       case Word::kS: cl.slow = true; break;
       case Word::kStd: cl.status_screen = false; break;
+      case Word::kDupes: cl.dupes = true; break;
       case Word::kHelp:
       case Word::kVersion: break;
       case Word::kOperand:
@@ -96,12 +98,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           path_expected = false;
         } else {
           cl.filelist = cl.config = cl.update = cl.restore = false;
-          cl.no_bbs = cl.quick = cl.diz = false;
+          cl.no_bbs = cl.quick = cl.diz = cl.dupes = false;
           cl.usage = true;
           return cl;
         }
         break;
     }
   }
+  // The report only reads, so no mode runs beside it.
+  if (cl.dupes) cl.filelist = cl.config = cl.update = cl.restore = false;
   return cl;
 }

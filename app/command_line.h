@@ -20,6 +20,8 @@ struct CommandLine {
   bool diz = false;
   bool slow = false;          // -s
   bool status_screen = true;  // off with -std
+  // --dupes: the duplicate report, and no mode runs.
+  bool dupes = false;
 
   bool usage = false;
   // --help anywhere, or -h / -? as the only word; --version. The first of

@@ -66,6 +66,11 @@ inline constexpr char kHelpSlowFull[] =
 inline constexpr char kHelpSlowPlain[] =
     "  -S         accepted; does nothing in this build\n"
     "  -Std       accepted; this build has no status screen\n";
+inline constexpr char kHelpDirectoryDupes[] =
+    "  -C DIR, --directory=DIR\n"
+    "             run as if started in DIR (several: each from the one before)\n"
+    "  --dupes    report the files that lie in more than one area (same name,\n"
+    "             same size and CRC-32); runs no mode and writes nothing\n";
 inline constexpr char kHelpRest[] =
     "  -h, -?     (as the only word) or --help: print this help and exit\n"
     "  --version  print the name and version and exit\n"
@@ -133,3 +138,17 @@ inline constexpr char kModeConfig[] = "CONFIG";
 inline constexpr char kModeFileList[] = "FILELIST";
 inline constexpr char kModeUpdate[] = "UPDATE";
 inline constexpr char kModeRestore[] = "RESTORE";
+inline constexpr char kModeDupes[] = "--dupes";
+
+// --dupes: the report on standard output, a progress line on a terminal.
+inline constexpr char kDupesListing[] = "\rlisting area %zu of %zu   ";
+inline constexpr char kDupesReading[] = "\rreading file %zu of %zu   ";
+inline constexpr char kDupesProgressGone[] = "\r                                        \r";
+inline constexpr char kDupesSameName[] = "same name %s\n";
+inline constexpr char kDupesSameContent[] = "same content, %llu bytes, CRC-32 %08X\n";
+// The tag padded to the block's widest, then the host path.
+inline constexpr char kDupesPlace[] = "  %-*s  %s\n";
+inline constexpr char kDupesSummary[] =
+    "%zu files; groups in more than one area: %zu by name, %zu by content\n";
+inline constexpr char kDupesUnlisted[] = "%s: cannot list %s: %s; its files are left out\n";
+inline constexpr char kDupesUnread[] = "%s: cannot read %s: %s; left out of the content check\n";

@@ -132,6 +132,11 @@ bool KorvexServices::AreaIsNoNew(size_t area) {
   return (areas_.table()[area]->type_flags & kTypeNoNew) != 0;
 }
 
+DupeReport KorvexServices::FindDuplicates(const DupeProgress& progress) {
+  KeepReadsOnBoard();
+  return ::FindDuplicates(platform_, config_, areas_.table(), progress);
+}
+
 uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }
 bool KorvexServices::WriteFileList(size_t list) {
   config_.current_list = static_cast<uint8_t>(list);

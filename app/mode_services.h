@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "areas/backup_database.h"
+#include "areas/duplicates.h"
 #include "base/calendar.h"
 #include "base/log.h"
 #include "base/status_screen.h"
@@ -53,6 +54,10 @@ class ModeServices {
   virtual size_t ListCount() = 0;
   virtual std::string ListFileName(size_t list) = 0;
   [[nodiscard]] virtual bool WriteFileList(size_t list) = 0;
+
+  // The loaded areas' files that lie in more than one area; reads, never
+  // writes.
+  virtual DupeReport FindDuplicates(const DupeProgress& /*progress*/) { return {}; }
 
   virtual uint32_t MemoryTotal() = 0;
   virtual StatusScreen& screen() = 0;

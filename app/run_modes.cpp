@@ -1,5 +1,6 @@
 #include "app/run_modes.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "app/korvex_services.h"
 #include "base/ascii.h"
 #include "base/run_failure.h"
+#include "base/start_directory.h"
+#include "base/start_directory_messages.h"
 
 RunModes::RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
                    ModeServices& services)
@@ -35,6 +38,7 @@ void RunModes::PrintHelp() {
   console_.Print(kHelpUsage, ProgramName().c_str());
   console_.Write(kHelpModes);
   console_.Write(flavour_.full_build ? kHelpSlowFull : kHelpSlowPlain);
+  console_.Write(kHelpDirectoryDupes);
   console_.Write(kHelpRest);
 }
 
@@ -355,8 +359,83 @@ int RunModes::RunRestore() {
   return Finish(kModeRestore, result == RestoreResult::kRestored ? kExitOk : kExitStepFailed);
 }
 
+int RunModes::RunDupes() {
+  services_.ResetConfig();
+  services_.SetStartupTexts(MakeStartupTexts(platform_.Now()));
+  services_.SetStartDirectory(platform_.CurrentDrive(), platform_.CurrentDirectory());
+  // Like the modes, but with no lock and no log: the report writes nothing.
+  if (!services_.LoadConfig(kConfigFileName)) {
+    console_.Print("%s", kCheckCtl);
+    return Conclude(kModeDupes, kExitConfigUnreadable);
+  }
+  log_.SetSwitches(services_.LogSwitches());
+  if (!services_.LoadFileAreas()) {
+    LogFailed();
+    return Conclude(kModeDupes, kExitStepFailed);
+  }
+  DupeProgress progress;
+  progress.stop = [this] { return Stopping(); };
+  const bool show_progress = platform_.StdoutIsTerminal();
+  if (show_progress) {
+    // Redrawn once per percent: a million files, a hundred lines.
+    auto shower = [this](const char* format) {
+      return [this, format, shown = size_t{0}](size_t done, size_t total) mutable {
+        const size_t percent = done * 100 / total;
+        if (done != 0 && percent == shown) return;
+        shown = percent;
+        console_.Print(format, done + 1, total);
+        console_.Flush();
+      };
+    };
+    progress.listing = shower(kDupesListing);
+    progress.reading = shower(kDupesReading);
+  }
+  const DupeReport report = services_.FindDuplicates(progress);
+  if (show_progress) console_.Print("%s", kDupesProgressGone);
+  if (!Stopping()) PrintDupes(report);
+  return Conclude(kModeDupes, kExitOk);
+}
+
+void RunModes::PrintDupes(const DupeReport& report) {
+  for (const DupeSkipped& skipped : report.skipped) {
+    Warn(skipped.directory ? kDupesUnlisted : kDupesUnread, ProgramName().c_str(),
+         skipped.host_path.c_str(), skipped.reason.c_str());
+  }
+  for (const DupeBlock& block : report.blocks) {
+    if (block.by_name) {
+      console_.Print(kDupesSameName, block.name.c_str());
+    } else {
+      console_.Print(kDupesSameContent, static_cast<unsigned long long>(block.size), block.crc);
+    }
+    size_t width = 0;
+    for (const DupePlace& place : block.places) width = std::max(width, place.area_tag.size());
+    for (const DupePlace& place : block.places) {
+      console_.Print(kDupesPlace, static_cast<int>(width), place.area_tag.c_str(),
+                     place.host_path.c_str());
+    }
+    console_.Print("\n");
+  }
+  console_.Print(kDupesSummary, report.file_count, report.name_groups, report.content_groups);
+}
+
+bool RunModes::EnterStartDirectory(const DirectoryWords& words) {
+  if (words.directory_missing) {
+    Tell(kDirectoryWordMissing);
+    return false;
+  }
+  FailureRecord* outer_record = ActiveFailureRecord();
+  SetActiveFailureRecord(&failures_);
+  const bool entered = EnterDirectories(platform_, words.directories);
+  SetActiveFailureRecord(outer_record);
+  for (const RunFailure& failure : failures_.Take()) Tell(FailureText(failure));
+  return entered;
+}
+
 int RunModes::Run(const std::vector<std::string>& args) {
-  command_line_ = ParseCommandLine(args);
+  // Before anything else: every path of the run is DIR's.
+  const DirectoryWords words = TakeDirectoryWords(args);
+  if (!EnterStartDirectory(words)) return kExitConfigUnreadable;
+  command_line_ = ParseCommandLine(words.rest);
   for (const std::string& word : command_line_.unknown_switches) {
     Warn(kUnknownSwitch, ProgramName().c_str(), word.c_str());
   }
@@ -376,6 +455,7 @@ int RunModes::Run(const std::vector<std::string>& args) {
     if (mode_status != kExitOk) status = mode_status;
   };
   if (command_line_.usage) PrintUsage();
+  if (command_line_.dupes) note(RunDupes());
   // Once interrupted, no further mode starts.
   if (command_line_.config && !Stopping()) note(RunConfig());
   if (command_line_.filelist && !Stopping()) note(RunFileList());

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/platform.h"
 #include "base/run_failure.h"
+#include "base/start_directory.h"
 
 // Runs every mode that args select; returns the process exit status.
 int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& platform);
@@ -46,6 +47,9 @@ class RunModes {
   enum class Mode { kConfig, kFileList, kUpdate, kRestore };
   enum class Startup { kReady, kConfigFailed, kBoardLocked, kLockFailed, kLogFailed };
 
+  // -C DIR and --directory=DIR; false (told on standard error) when one
+  // is missing or cannot be entered.
+  bool EnterStartDirectory(const DirectoryWords& words);
   Startup CommonStartup(Mode mode);
   void ApplySwitches(Mode mode);
   void LogFailed();
@@ -74,6 +78,9 @@ class RunModes {
   int RunFileList();
   int RunUpdate();
   int RunRestore();
+  int RunDupes();
+  // The report of --dupes on standard output.
+  void PrintDupes(const DupeReport& report);
 
   // The program's name as the host knows it: "krvxw".
   std::string ProgramName() const;

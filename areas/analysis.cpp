@@ -42,13 +42,6 @@ void Pause(const AnalysisContext& ctx, int milliseconds) {
   if (ctx.pauses) ctx.platform.Sleep(milliseconds);
 }
 
-bool IsIgnoredFile(const Config& config, std::string_view name) {
-  for (const std::string& mask : config.files_ignore) {
-    if (strcmpx(mask, name)) return true;
-  }
-  return false;
-}
-
 // Lists the download directory into area.dir_entries, newest entry first.
 // With a signature, every entry counts towards it.
 void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool log_accepted) {
@@ -334,6 +327,13 @@ void ReportUnlistedAndOffline(const FileArea& area, uint32_t unlisted, uint32_t 
 }
 
 }  // namespace
+
+bool IsIgnoredFile(const Config& config, std::string_view name) {
+  for (const std::string& mask : config.files_ignore) {
+    if (strcmpx(mask, name)) return true;
+  }
+  return false;
+}
 
 const char* UnlistableName(std::string_view name) {
   if (name.size() > kMaxDosName) return kAnaLongName;

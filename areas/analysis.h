@@ -90,3 +90,6 @@ uint32_t TodayNumberOf(const LocalTime& now);
 // first word is the name, so "A B.ZIP" would come back as a file "A" and be
 // added anew on every run).
 const char* UnlistableName(std::string_view name);
+
+// Whether a file of a directory is left out of its list (BBS.FILES_IGNORE).
+bool IsIgnoredFile(const Config& config, std::string_view name);

@@ -164,6 +164,9 @@ struct FileSystem {
   // so the drive is always C.
   virtual int CurrentDrive() { return 3; }
   virtual std::string CurrentDirectory() = 0;
+  // Makes PATH the current directory, for the rest of the run; only the
+  // start of a run calls it, before any path is used.
+  [[nodiscard]] virtual bool EnterDirectory(std::string_view /*path*/) { return false; }
 
   // PATH as the calls above find it on the host, for other programs, which
   // cannot read the board's conventions: no drive letter, '/' between names,

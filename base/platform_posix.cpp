@@ -579,6 +579,10 @@ std::string PosixPlatform::CurrentDirectory() {
   }
 }
 
+bool PosixPlatform::EnterDirectory(std::string_view path) {
+  return Noted(chdir(MapToHostPath(path).c_str()) == 0);
+}
+
 std::string PosixPlatform::HostPath(std::string_view path) {
   std::string host = MapToHostPath(path);
   if (host.starts_with('/')) return host;

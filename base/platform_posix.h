@@ -53,6 +53,7 @@ class PosixPlatform : public Platform {
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   std::string CurrentDirectory() override;
+  bool EnterDirectory(std::string_view path) override;
   std::string HostPath(std::string_view path) override;
   std::string LastErrorText() override { return last_error_; }
   void KeepReadsInside(std::span<const std::string> dirs) override;

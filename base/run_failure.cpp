@@ -25,6 +25,7 @@ const char* FormatOf(FailedAction action) {
     case FailedAction::kWrite: return kFailedWrite;
     case FailedAction::kUse: return kFailedUse;
     case FailedAction::kLock: return kFailedLock;
+    case FailedAction::kEnter: return kFailedEnter;
   }
   return kFailedUse;
 }

@@ -13,7 +13,7 @@
 class Log;
 class SafeFile;
 
-enum class FailedAction { kRead, kWrite, kUse, kLock };
+enum class FailedAction { kRead, kWrite, kUse, kLock, kEnter };
 
 struct RunFailure {
   FailedAction action = FailedAction::kUse;

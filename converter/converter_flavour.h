@@ -10,6 +10,8 @@ struct ConverterFlavour {
   bool progress_lines;          // ":reading", ":writing" and ":terminated correctly"
   std::string_view build_date;  // "Mmm dd yyyy"
   std::string_view build_time;  // "hh:mm:ss"
+  // The name its failure lines start with.
+  std::string_view program = "sorbel";
 };
 
 extern const ConverterFlavour kConverterFlavour;

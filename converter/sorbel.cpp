@@ -1,6 +1,10 @@
 #include "converter/sorbel.h"
 
 #include "base/console.h"
+#include "base/run_failure.h"
+#include "base/run_failure_messages.h"
+#include "base/start_directory.h"
+#include "base/start_directory_messages.h"
 #include "base/text_util.h"
 #include "converter/converter_messages.h"
 
@@ -120,4 +124,23 @@ int RunSorbel(const ConverterFlavour& flavour, Platform& platform) {
   if (flavour.progress_lines) ConsolePrint("%s", kTerminated);
   TheConsole().Flush();
   return status;
+}
+
+int RunSorbel(const ConverterFlavour& flavour, Platform& platform,
+              const std::vector<std::string>& args) {
+  const DirectoryWords words = TakeDirectoryWords(args);
+  std::string failed = words.directory_missing ? kDirectoryWordMissing : "";
+  if (failed.empty()) {
+    FailureRecord record;
+    FailureRecord* outer_record = ActiveFailureRecord();
+    SetActiveFailureRecord(&record);
+    if (!EnterDirectories(platform, words.directories)) {
+      std::vector<RunFailure> failures = record.Take();
+      failed = failures.empty() ? kFailureNoReason : FailureText(failures.front());
+    }
+    SetActiveFailureRecord(outer_record);
+  }
+  if (failed.empty()) return RunSorbel(flavour, platform);
+  TellFailureLine(platform, nullptr, std::string(flavour.program) + ": " + failed);
+  return kSorbelCtlFailed;
 }

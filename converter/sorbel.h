@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform.h"
 #include "base/text_file.h"
@@ -34,3 +35,8 @@ enum class ConvertStatus { kOk, kReadError, kWriteError };
 
 // The whole program; returns the exit status.
 int RunSorbel(const ConverterFlavour& flavour, Platform& platform);
+
+// The program with its command line: -C DIR and --directory=DIR are entered
+// first (status 1 when one cannot be); no other word is read.
+int RunSorbel(const ConverterFlavour& flavour, Platform& platform,
+              const std::vector<std::string>& args);

@@ -171,3 +171,17 @@ TEST(ParseCommandLine, StoppedParsingClearsModesAndSomeSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The report reads only: whatever modes the line names, none runs beside it.
+TEST(ParseCommandLine, DupesRunsInsteadOfEveryMode) {
+  CommandLine cl = ParseCommandLine({"config", "--DUPES", "filelist", "update", "a"});
+  EXPECT_TRUE(cl.dupes);
+  EXPECT_FALSE(cl.config || cl.filelist || cl.update || cl.restore || cl.usage);
+  EXPECT_TRUE(cl.unknown_switches.empty());
+  EXPECT_TRUE(ParseCommandLine({"--dupes"}).dupes);
+  EXPECT_FALSE(ParseCommandLine({"--dupes", "x", "y"}).dupes);
+}
+
+}  // namespace

@@ -124,6 +124,16 @@ class FakeServices : public ModeServices {
     calls.push_back("list " + std::to_string(i));
     return true;
   }
+  DupeReport dupes;
+  DupeReport FindDuplicates(const DupeProgress& progress) override {
+    calls.push_back("dupes");
+    if (progress.listing) {
+      progress.listing(0, 2);
+      progress.listing(1, 2);
+    }
+    if (progress.reading) progress.reading(0, 1);
+    return dupes;
+  }
   // The program's tally only grows; each scan adds to it.
   uint32_t memory = 4242;
   uint32_t MemoryTotal() override { return memory; }
@@ -550,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Usage: krvxw MODE... [SWITCH...]\n",
                   "  -S         accepted; does nothing in this build\n",
                   "  -Std       accepted; this build has no status screen\n",
+                  "  -C DIR, --directory=DIR\n",
+                  "  --dupes    report the files that lie in more than one area (same name,\n",
                   "  5  another korvex holds korvex.lck: nothing done\n",
                   "  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP); no list half written\n",
                   "See man korvex for the details.\n"},
@@ -881,6 +893,72 @@ TEST_F(RunModesTest, InterruptBeforeTheFirstModeRunsNone) {
   EXPECT_EQ(Run({"filelist"}), kExitInterrupted + SIGTERM);
   EXPECT_TRUE(services_.calls.empty());
   EXPECT_EQ(platform_.stderr_text(), "krvxw: interrupted by SIGTERM\n");
+}
+
+TEST_F(RunModesTest, DirectoriesAreEnteredBeforeAnythingElse) {
+  platform_.AddDirectory("/srv/board");
+  platform_.AddDirectory("/srv/board/sub");
+  EXPECT_EQ(Run({"-C", "/srv/board", "config", "--directory=/srv/board/sub"}), kExitOk);
+  EXPECT_EQ(platform_.entered_directories(),
+            (std::vector<std::string>{"/srv/board", "/srv/board/sub"}));
+  EXPECT_EQ(services_.calls.at(3), "config krvx.ctl");
+  EXPECT_EQ(platform_.stderr_text(), "");
+}
+
+TEST_F(RunModesTest, ADirectoryThatCannotBeEnteredEndsTheRunWithStatusOne) {
+  EXPECT_EQ(Run({"filelist", "-C", "/srv/none"}), kExitConfigUnreadable);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: cannot enter /srv/none: No such file or directory\n");
+  EXPECT_TRUE(services_.calls.empty());
+  EXPECT_FALSE(platform_.HasFile("korvex.log"));
+  platform_ = FakePlatform();
+  EXPECT_EQ(Run({"filelist", "-C"}), kExitConfigUnreadable);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: -C and --directory= need a directory\n");
+  EXPECT_TRUE(services_.calls.empty());
+}
+
+TEST_F(RunModesTest, DupesPrintsItsReportAndWritesNothing) {
+  services_.dupes.file_count = 7;
+  services_.dupes.name_groups = 1;
+  services_.dupes.content_groups = 1;
+  services_.dupes.blocks = {
+      {true, "DOOM.ZIP", 0, 0, {{"GAMES", "/b/games/DOOM.ZIP"}, {"DOS.UTIL", "/b/u/doom.zip"}}},
+      {false, "", 18961, 0xF6B5F584, {{"A", "/b/a/X.ZIP"}, {"B", "/b/b/Y.ZIP"}}}};
+  services_.dupes.skipped = {{false, "/b/a/Z.ZIP", "Permission denied"}};
+  EXPECT_EQ(Run({"filelist", "--dupes"}), kExitOk);
+  EXPECT_EQ(services_.calls,
+            (std::vector<std::string>{"reset", "texts 21:26 21-12-97 21-Dec-1997",
+                                      "start 3 /srv/max", "config krvx.ctl", "areas", "dupes"}));
+  EXPECT_EQ(platform_.stdout_text(),
+            "same name DOOM.ZIP\n"
+            "  GAMES     /b/games/DOOM.ZIP\n"
+            "  DOS.UTIL  /b/u/doom.zip\n"
+            "\n"
+            "same content, 18961 bytes, CRC-32 F6B5F584\n"
+            "  A  /b/a/X.ZIP\n"
+            "  B  /b/b/Y.ZIP\n"
+            "\n"
+            "7 files; groups in more than one area: 1 by name, 1 by content\n");
+  EXPECT_EQ(platform_.stderr_text(),
+            "krvxw: cannot read /b/a/Z.ZIP: Permission denied; left out of the content check\n");
+  EXPECT_TRUE(platform_.files().empty());
+  EXPECT_EQ(platform_.lock_attempts(), 0);
+}
+
+// On a terminal a progress line, redrawn in place and blanked before the
+// report; none elsewhere (above).
+TEST_F(RunModesTest, DupesShowsProgressOnlyOnATerminal) {
+  platform_.SetTerminal(true, false);
+  EXPECT_EQ(Run({"--dupes"}), kExitOk);
+  EXPECT_EQ(platform_.stdout_text(),
+            "\rlisting area 1 of 2   \rlisting area 2 of 2   \rreading file 1 of 1   "
+            "\r                                        \r"
+            "0 files; groups in more than one area: 0 by name, 0 by content\n");
+}
+
+TEST_F(RunModesTest, DupesWithoutConfigurationEndsWithStatusOne) {
+  services_.config_ok = false;
+  EXPECT_EQ(Run({"--dupes"}), kExitConfigUnreadable);
+  EXPECT_EQ(std::count(services_.calls.begin(), services_.calls.end(), "dupes"), 0);
 }
 
 TEST(SignalNameTest, NamesTheSignalsThatStopTheRun) {

@@ -202,4 +202,23 @@ TEST(SelectLineTest, ComponentsLongerThanNineteenCharacters) {
   EXPECT_EQ(SelectLine(block, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), nullptr);
 }
 
+// -C is entered before SORBEL.CTL is looked for; one that cannot be is told
+// on standard error under the build's own name, and nothing runs.
+TEST_F(SorbelRunTest, DirectoryWordsComeFirst) {
+  Console console(platform_, false);
+  ScopedConsole scoped(console);
+  platform_.AddDirectory("/srv/allfix");
+  EXPECT_EQ(RunSorbel(kTestSorbel2, platform_, {"-C", "/srv/allfix"}), kSorbelCtlFailed);
+  EXPECT_EQ(platform_.entered_directories(), (std::vector<std::string>{"/srv/allfix"}));
+  EXPECT_EQ(platform_.stderr_text(), "");
+
+  platform_ = FakePlatform();
+  ConverterFlavour named = kTestSorbel386;
+  named.program = "sorbel386";
+  EXPECT_EQ(RunSorbel(named, platform_, {"--directory=/srv/none"}), kSorbelCtlFailed);
+  EXPECT_EQ(platform_.stderr_text(),
+            "sorbel386: cannot enter /srv/none: No such file or directory\n");
+  EXPECT_EQ(platform_.stdout_text(), "");
+}
+
 }  // namespace

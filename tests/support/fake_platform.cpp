@@ -282,6 +282,12 @@ int FakePlatform::RunCommand(std::string_view line, std::string_view work_dir,
   return command_result_;
 }
 
+bool FakePlatform::EnterDirectory(std::string_view path) {
+  if (!Noted(DirectoryExists(path), kMissing)) return false;
+  entered_.emplace_back(path);
+  return true;
+}
+
 std::string FakePlatform::HostPath(std::string_view path) {
   const std::string folded = Normalise(path);
   std::string host = !folded.empty() && folded.front() == '/' ? "/" : "";

@@ -87,6 +87,9 @@ class FakePlatform : public Platform {
   const std::vector<int>& sleeps() const { return sleeps_; }
 
   void SetCurrentDirectory(std::string dir) { current_directory_ = std::move(dir); }
+  // The directories EnterDirectory entered, in order; the map's paths stay
+  // as they are.
+  const std::vector<std::string>& entered_directories() const { return entered_; }
   // A signal that asked the run to stop, as if it had just come.
   void SetInterruptSignal(int sig) { interrupt_signal_ = sig; }
   void SetTerminal(bool is_terminal, bool utf8) {
@@ -121,6 +124,7 @@ class FakePlatform : public Platform {
   int RunCommand(std::string_view line, std::string_view work_dir,
                  const CommandCapture& capture) override;
   std::string CurrentDirectory() override { return current_directory_; }
+  bool EnterDirectory(std::string_view path) override;
   std::string HostPath(std::string_view path) override;
   // A missing file fails with "No such file or directory", an injected
   // failure with "Permission denied".
@@ -159,6 +163,7 @@ class FakePlatform : public Platform {
   uint32_t hundredths_ = 0;
   std::vector<int> sleeps_;
   std::string current_directory_ = "/board";
+  std::vector<std::string> entered_;
   std::string last_error_;
   std::map<std::string, std::string> refused_reads_;
   bool read_refused_ = false;
