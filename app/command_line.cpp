@@ -24,12 +24,14 @@ enum class Word {
   kStd,
   kHelp,
   kVersion,
+  kDryRun,
   kOperand,
 };
 
-constexpr std::array<std::string_view, 16> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd",  "-sort",  "-rofl",
-    "-nolst",   "-nocmt", "-quick", "-diz",    "-s",     "-std", "--help", "--version",
+constexpr std::array<std::string_view, 17> kWords = {
+    "filelist", "config", "update", "restore",   "-nobbs",    "-bd",
+    "-sort",    "-rofl",  "-nolst", "-nocmt",    "-quick",    "-diz",
+    "-s",       "-std",   "--help", "--version", "--dry-run",
 };
 
 Word Classify(std::string_view arg) {
@@ -86,6 +88,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case Word::kDiz: cl.diz = true; break;
       case Word::kS: cl.slow = true; break;
       case Word::kStd: cl.status_screen = false; break;
+      case Word::kDryRun: cl.dry_run = true; break;
       case Word::kHelp:
       case Word::kVersion: break;
       case Word::kOperand:

@@ -20,6 +20,7 @@ struct CommandLine {
   bool diz = false;
   bool slow = false;          // -s
   bool status_screen = true;  // off with -std
+  bool dry_run = false;       // --dry-run: nothing of the board is changed
 
   bool usage = false;
   // --help anywhere, or -h / -? as the only word; --version. The first of

@@ -1,5 +1,7 @@
 #include "app/korvex_services.h"
 
+#include "archives/archiver_messages.h"
+#include "areas/archive_description.h"
 #include "areas/archive_sources.h"
 #include "areas/backup_database.h"
 #include "areas/describe_records.h"
@@ -130,6 +132,20 @@ bool KorvexServices::AreaHasWriteBbs(size_t area) {
 
 bool KorvexServices::AreaIsNoNew(size_t area) {
   return (areas_.table()[area]->type_flags & kTypeNoNew) != 0;
+}
+
+std::vector<ModeServices::AreaList> KorvexServices::AreaLists() {
+  std::vector<AreaList> lists;
+  for (const FileArea* area : areas_.table()) lists.push_back({area->full_tag, area->list_path});
+  return lists;
+}
+
+std::vector<std::string> KorvexServices::WorkPaths() {
+  if (!config_.tmp_dir.empty()) return {WithTrailingSeparator(config_.tmp_dir)};
+  std::vector<std::string> paths = {kCaptureArchiver, kCaptureExternalOut, kCaptureExternalErr};
+  for (const std::string& name : config_.desc_file_names) paths.push_back(name);
+  paths.push_back(FirstDescriptionName(config_));
+  return paths;
 }
 
 uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }

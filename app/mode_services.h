@@ -54,6 +54,16 @@ class ModeServices {
   virtual std::string ListFileName(size_t list) = 0;
   [[nodiscard]] virtual bool WriteFileList(size_t list) = 0;
 
+  // Each loaded area's tag and FILES.BBS, in area order.
+  struct AreaList {
+    std::string tag;
+    std::string path;
+  };
+  virtual std::vector<AreaList> AreaLists() { return {}; }
+  // Where the unpackers work: ARC.TMP_DIR, or without it each work file and
+  // command capture in the start directory.
+  virtual std::vector<std::string> WorkPaths() { return {}; }
+
   virtual uint32_t MemoryTotal() = 0;
   virtual StatusScreen& screen() = 0;
 };

@@ -245,7 +245,10 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
   }
 
   errno = 0;
-  const int result = ctx.platform.RunCommand(line, dir, capture);
+  const bool adds = request.use != ArchiverUse::kRarExtract &&
+                    request.use != ArchiverUse::kExternalExtract;
+  const int result = adds ? ctx.platform.RunChangingCommand(line, dir, capture)
+                          : ctx.platform.RunCommand(line, dir, capture);
   const int error = errno;
   Judge(request.use, result, error);
   return result;

@@ -576,8 +576,8 @@ TEST_F(RunModesTest, VersionIsOneLine) {
 }
 
 TEST_F(RunModesTest, UnknownSwitchIsWarnedAboutAndTheRunGoesOn) {
-  EXPECT_EQ(Run({"filelist", "--dry-run", "-NoBBS"}), kExitOk);
-  EXPECT_EQ(platform_.stderr_text(), "krvxw: unknown switch --dry-run ignored\n");
+  EXPECT_EQ(Run({"filelist", "--trial", "-NoBBS"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: unknown switch --trial ignored\n");
   EXPECT_NE(std::find(services_.calls.begin(), services_.calls.end(), "scan"),
             services_.calls.end());
   EXPECT_TRUE(services_.options_seen.at(0).flags & kOptNoBbs);
