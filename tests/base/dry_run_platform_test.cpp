@@ -142,6 +142,13 @@ TEST_F(DryRunTest, WorkDirectoryPassesThrough) {
   ASSERT_TRUE(dry_.CopyToNew("/board/files/B.ZIP", "/board/tmp/B.ZIP"));
   EXPECT_EQ(disk_.Content("/board/tmp/B.ZIP"), "zip bytes");
   EXPECT_TRUE(disk_.HasFile("/board/files/B.ZIP"));
+  // A work file moved onto the board leaves the work directory and reaches
+  // the board only in memory.
+  Put(dry_, "/board/tmp/NEW.DIZ", "made");
+  ASSERT_TRUE(dry_.RenameFile("/board/tmp/NEW.DIZ", "/board/files/NEW.DIZ"));
+  EXPECT_FALSE(disk_.HasFile("/board/tmp/NEW.DIZ"));
+  EXPECT_FALSE(disk_.HasFile("/board/files/NEW.DIZ"));
+  EXPECT_EQ(dry_.BytesAfterRun("/board/files/NEW.DIZ"), "made");
 }
 
 TEST_F(DryRunTest, LocksAndChangingCommandsStayOffTheDisk) {
