@@ -141,10 +141,14 @@ std::vector<ModeServices::AreaList> KorvexServices::AreaLists() {
 }
 
 std::vector<std::string> KorvexServices::WorkPaths() {
-  if (!config_.tmp_dir.empty()) return {WithTrailingSeparator(config_.tmp_dir)};
-  std::vector<std::string> paths = {kCaptureArchiver, kCaptureExternalOut, kCaptureExternalErr};
-  for (const std::string& name : config_.desc_file_names) paths.push_back(name);
-  paths.push_back(FirstDescriptionName(config_));
+  std::vector<std::string> paths;
+  for (const char* name : {kCaptureArchiver, kCaptureExternalOut, kCaptureExternalErr}) {
+    paths.push_back(WorkFilePath(config_, name));
+  }
+  for (const std::string& name : config_.desc_file_names) {
+    paths.push_back(WorkFilePath(config_, name));
+  }
+  paths.push_back(WorkFilePath(config_, FirstDescriptionName(config_)));
   return paths;
 }
 

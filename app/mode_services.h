@@ -60,8 +60,8 @@ class ModeServices {
     std::string path;
   };
   virtual std::vector<AreaList> AreaLists() { return {}; }
-  // Where the unpackers work: ARC.TMP_DIR, or without it each work file and
-  // command capture in the start directory.
+  // The files unpackers leave for us and the command captures, in the work
+  // directory (ARC.TMP_DIR, else the start directory).
   virtual std::vector<std::string> WorkPaths() { return {}; }
 
   virtual uint32_t MemoryTotal() = 0;

@@ -74,14 +74,8 @@ std::string_view BaseName(std::string_view path) {
 }  // namespace
 
 void DryRunPlatform::PassThrough(std::string_view path) {
-  const bool dir = !path.empty() && (path.back() == '/' || path.back() == '\\');
-  std::string host = real_.HostPath(path);
-  if (dir) {
-    if (host.empty() || host.back() != '/') host += '/';
-    pass_dirs_.push_back(std::move(host));
-  } else {
-    pass_files_.push_back(std::move(host));
-  }
+  Where where = Locate(path);
+  pass_.push_back({std::move(where.key), std::move(where.host)});
 }
 
 DryRunPlatform::Where DryRunPlatform::Locate(std::string_view path) {
@@ -95,10 +89,9 @@ DryRunPlatform::Where DryRunPlatform::Locate(std::string_view path) {
   return where;
 }
 
-bool DryRunPlatform::OnDisk(const std::string& host) const {
-  if (std::find(pass_files_.begin(), pass_files_.end(), host) != pass_files_.end()) return true;
-  return std::any_of(pass_dirs_.begin(), pass_dirs_.end(),
-                     [&](const std::string& dir) { return StartsWith(host, dir); });
+bool DryRunPlatform::OnDisk(const Where& where) const {
+  return std::any_of(pass_.begin(), pass_.end(),
+                     [&](const PassFile& file) { return file.key == where.key; });
 }
 
 DryRunPlatform::Entry* DryRunPlatform::Find(const std::string& key) {
@@ -160,7 +153,7 @@ bool DryRunPlatform::Touched(std::string_view path) { return Find(Locate(path).k
 
 std::unique_ptr<InputFile> DryRunPlatform::OpenRead(std::string_view path) {
   const Where where = Locate(path);
-  const Entry* entry = OnDisk(where.host) ? nullptr : Find(where.key);
+  const Entry* entry = OnDisk(where) ? nullptr : Find(where.key);
   if (!entry) {
     own_result_ = false;
     return real_.OpenRead(path);
@@ -183,7 +176,7 @@ std::unique_ptr<InputFile> DryRunPlatform::OpenRead(std::string_view path) {
 
 std::unique_ptr<WholeFile> DryRunPlatform::OpenWholeFile(std::string_view path) {
   const Where where = Locate(path);
-  if (OnDisk(where.host) || !Find(where.key)) {
+  if (OnDisk(where) || !Find(where.key)) {
     own_result_ = false;
     return real_.OpenWholeFile(path);
   }
@@ -192,7 +185,7 @@ std::unique_ptr<WholeFile> DryRunPlatform::OpenWholeFile(std::string_view path) 
 
 std::unique_ptr<OutputFile> DryRunPlatform::OpenWrite(std::string_view path, WriteMode mode) {
   const Where where = Locate(path);
-  if (OnDisk(where.host)) {
+  if (OnDisk(where)) {
     own_result_ = false;
     return real_.OpenWrite(path, mode);
   }
@@ -211,13 +204,13 @@ std::unique_ptr<OutputFile> DryRunPlatform::OpenWrite(std::string_view path, Wri
 
 bool DryRunPlatform::FileExists(std::string_view path) {
   const Where where = Locate(path);
-  const Entry* entry = OnDisk(where.host) ? nullptr : Find(where.key);
+  const Entry* entry = OnDisk(where) ? nullptr : Find(where.key);
   return entry ? entry->present : real_.FileExists(path);
 }
 
 std::optional<uint64_t> DryRunPlatform::FileSize(std::string_view path) {
   const Where where = Locate(path);
-  const Entry* entry = OnDisk(where.host) ? nullptr : Find(where.key);
+  const Entry* entry = OnDisk(where) ? nullptr : Find(where.key);
   if (!entry) return real_.FileSize(path);
   if (!entry->present) return std::nullopt;
   return entry->source_size + entry->bytes.size();
@@ -225,7 +218,7 @@ std::optional<uint64_t> DryRunPlatform::FileSize(std::string_view path) {
 
 bool DryRunPlatform::RemoveFile(std::string_view path) {
   const Where where = Locate(path);
-  if (OnDisk(where.host)) {
+  if (OnDisk(where)) {
     own_result_ = false;
     return real_.RemoveFile(path);
   }
@@ -249,7 +242,7 @@ bool DryRunPlatform::WriteToDisk(std::string_view to, const Entry& entry) {
 bool DryRunPlatform::Transfer(std::string_view from, std::string_view to, bool keep_from) {
   const Where src = Locate(from);
   const Where dst = Locate(to);
-  const bool src_disk = OnDisk(src.host), dst_disk = OnDisk(dst.host);
+  const bool src_disk = OnDisk(src), dst_disk = OnDisk(dst);
   if (src_disk && dst_disk) {
     own_result_ = false;
     return keep_from ? real_.LinkOrCopy(from, to) : real_.RenameFile(from, to);
@@ -300,13 +293,13 @@ bool DryRunPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
 
 bool DryRunPlatform::CopyToNew(std::string_view from, std::string_view to) {
   const Where dst = Locate(to);
-  if (OnDisk(dst.host) && OnDisk(Locate(from).host)) {
+  if (OnDisk(dst) && OnDisk(Locate(from))) {
     own_result_ = false;
     return real_.CopyToNew(from, to);
   }
   if (!Transfer(from, to, true)) return false;
   // A new file: dated now, as a copy is.
-  if (!OnDisk(dst.host)) Find(dst.key)->time = Stamp();
+  if (!OnDisk(dst)) Find(dst.key)->time = Stamp();
   return true;
 }
 
@@ -320,7 +313,6 @@ std::optional<std::vector<DirEntry>> DryRunPlatform::ListDirectory(std::string_v
   std::optional<std::vector<DirEntry>> listing = real_.ListDirectory(dir);
   std::string host = real_.HostPath(dir);
   if (host.empty() || host.back() != '/') host += '/';
-  if (OnDisk(host)) return listing;
   bool any = false;
   std::vector<DirEntry> own;
   for (auto it = entries_.lower_bound(host); it != entries_.end() && StartsWith(it->first, host);
@@ -347,7 +339,7 @@ std::optional<std::vector<DirEntry>> DryRunPlatform::ListDirectory(std::string_v
 
 std::optional<DosDateTime> DryRunPlatform::GetFileTime(std::string_view path) {
   const Where where = Locate(path);
-  const Entry* entry = OnDisk(where.host) ? nullptr : Find(where.key);
+  const Entry* entry = OnDisk(where) ? nullptr : Find(where.key);
   if (!entry) return real_.GetFileTime(path);
   if (!entry->present) return std::nullopt;
   return entry->time;
@@ -355,7 +347,7 @@ std::optional<DosDateTime> DryRunPlatform::GetFileTime(std::string_view path) {
 
 bool DryRunPlatform::SetFileTime(std::string_view path, DosDateTime when) {
   const Where where = Locate(path);
-  if (OnDisk(where.host)) {
+  if (OnDisk(where)) {
     own_result_ = false;
     return real_.SetFileTime(path, when);
   }
@@ -372,11 +364,16 @@ bool DryRunPlatform::SetFileTime(std::string_view path, DosDateTime when) {
 
 int DryRunPlatform::RunCommand(std::string_view line, std::string_view work_dir,
                                const CommandCapture& capture) {
-  // The captures go under the first pass-through directory instead of the board.
+  // A capture goes to the work file of its name, or nowhere, never onto
+  // the board.
   CommandCapture moved = capture;
   for (std::string* path : {&moved.stdout_path, &moved.stderr_path}) {
-    if (path->empty() || OnDisk(Locate(*path).host)) continue;
-    *path = pass_dirs_.empty() ? std::string() : pass_dirs_.front() + std::string(BaseName(*path));
+    if (path->empty() || OnDisk(Locate(*path))) continue;
+    const std::string folded = AsciiLowered(BaseName(*path));
+    auto file = std::find_if(pass_.begin(), pass_.end(), [&](const PassFile& f) {
+      return std::string_view(f.key).substr(f.key.rfind('/') + 1) == folded;
+    });
+    *path = file == pass_.end() ? std::string() : file->host;
   }
   return real_.RunCommand(line, work_dir, moved);
 }

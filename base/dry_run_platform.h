@@ -2,12 +2,11 @@
 // A platform over another that keeps every change of the board in memory:
 // files written, renamed, linked, removed or dated in the run are seen by the
 // run's own later calls (reads, sizes, times, listings) and by nobody else.
-// What the run leaves alone is read from below. Files under a pass-through
-// path (the work directory, where unpackers leave what we read) are the real
-// ones. A lock is granted without touching the disk. Commands run as usual,
-// but one that would change files elsewhere (RunChangingCommand) is not run
-// and counts as done; the output of every command is captured under a
-// pass-through path, never on the board.
+// What the run leaves alone is read from below. The pass-through files (the
+// work files that unpackers leave for us to read) are the real ones. A lock is granted without
+// touching the disk. Commands run as usual, but one that would change files elsewhere
+// (RunChangingCommand) is not run and counts as done; a command's output is captured in the
+// pass-through file of its name, never on the board.
 
 #include <map>
 #include <memory>
@@ -22,8 +21,8 @@ class DryRunPlatform : public Platform {
  public:
   explicit DryRunPlatform(Platform& real) : real_(real) {}
 
-  // PATH, a directory when it ends in a separator (everything below it),
-  // otherwise one file, is read and written on disk from here on.
+  // The file PATH (any case of its name) is read and written on disk from
+  // here on.
   void PassThrough(std::string_view path);
 
   // PATH as it is on disk, and as the run left it; nullopt when absent.
@@ -92,7 +91,7 @@ class DryRunPlatform : public Platform {
     std::string name;  // the name as spelt
   };
   Where Locate(std::string_view path);
-  bool OnDisk(const std::string& host) const;
+  bool OnDisk(const Where& where) const;
   Entry* Find(const std::string& key);
   // What PATH holds now, as an entry; nullopt when there is no such file.
   std::optional<Entry> Current(std::string_view path, const Where& where);
@@ -107,8 +106,11 @@ class DryRunPlatform : public Platform {
 
   Platform& real_;
   std::map<std::string, std::shared_ptr<Entry>> entries_;
-  std::vector<std::string> pass_dirs_;   // host paths ending in '/'
-  std::vector<std::string> pass_files_;  // host paths
+  struct PassFile {
+    std::string key;
+    std::string host;
+  };
+  std::vector<PassFile> pass_;
   bool own_result_ = false;
   std::string own_error_;
 };

@@ -38,7 +38,9 @@ class DryRunTest : public ::testing::Test {
     disk_.AddFile("/board/files/B.ZIP", "zip bytes");
     disk_.AddFile("/board/korvex.log", "first run\n");
     disk_.AddDirectory("/board/tmp");
-    dry_.PassThrough("tmp/");
+    for (const char* name : {"FILE_ID.DIZ", "B.ZIP", "NEW.DIZ", "$TMP$", "$TMP2$"}) {
+      dry_.PassThrough(std::string("/board/tmp/") + name);
+    }
   }
   // What the disk holds, every file and its content.
   std::map<std::string, std::string> Disk() const {
@@ -132,12 +134,16 @@ TEST_F(DryRunTest, TimesAndReadsWithSeek) {
   EXPECT_EQ(read, "es+more");
 }
 
-TEST_F(DryRunTest, WorkDirectoryPassesThrough) {
-  Put(dry_, "/board/tmp/FILE_ID.DIZ", "diz");
+TEST_F(DryRunTest, WorkFilesPassThrough) {
+  // Any case of a work file's name is the work file.
+  Put(dry_, "/board/tmp/file_id.diz", "diz");
   EXPECT_EQ(disk_.Content("/board/tmp/FILE_ID.DIZ"), "diz");
   EXPECT_FALSE(dry_.Touched("/board/tmp/FILE_ID.DIZ"));
   ASSERT_TRUE(dry_.RemoveFile("/board/tmp/FILE_ID.DIZ"));
   EXPECT_FALSE(disk_.HasFile("/board/tmp/FILE_ID.DIZ"));
+  // Other files of the work directory are the board's.
+  Put(dry_, "/board/tmp/OTHER", "x");
+  EXPECT_FALSE(disk_.HasFile("/board/tmp/OTHER"));
   // A board file copied into the work directory lands on disk; the board keeps it.
   ASSERT_TRUE(dry_.CopyToNew("/board/files/B.ZIP", "/board/tmp/B.ZIP"));
   EXPECT_EQ(disk_.Content("/board/tmp/B.ZIP"), "zip bytes");
