@@ -245,6 +245,8 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
   }
 
   errno = 0;
+  // An add changes an archive of the board: a platform that keeps the board
+  // as it is may leave it out.
   const bool adds = request.use != ArchiverUse::kRarExtract &&
                     request.use != ArchiverUse::kExternalExtract;
   const int result = adds ? ctx.platform.RunChangingCommand(line, dir, capture)
