@@ -25,12 +25,14 @@ enum class Word {
   kHelp,
   kVersion,
   kDupes,
+  kDryRun,
   kOperand,
 };
 
-constexpr std::array<std::string_view, 17> kWords = {
-    "filelist", "config", "update", "restore", "-nobbs", "-bd",    "-sort",     "-rofl",   "-nolst",
-    "-nocmt",   "-quick", "-diz",   "-s",      "-std",   "--help", "--version", "--dupes",
+constexpr std::array<std::string_view, 18> kWords = {
+    "filelist", "config", "update", "restore",   "-nobbs",  "-bd",
+    "-sort",    "-rofl",  "-nolst", "-nocmt",    "-quick",  "-diz",
+    "-s",       "-std",   "--help", "--version", "--dupes", "--dry-run",
 };
 
 Word Classify(std::string_view arg) {
@@ -88,6 +90,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case Word::kS: cl.slow = true; break;
       case Word::kStd: cl.status_screen = false; break;
       case Word::kDupes: cl.dupes = true; break;
+      case Word::kDryRun: cl.dry_run = true; break;
       case Word::kHelp:
       case Word::kVersion: break;
       case Word::kOperand:

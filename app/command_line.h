@@ -22,6 +22,7 @@ struct CommandLine {
   bool status_screen = true;  // off with -std
   // --dupes: the duplicate report, and no mode runs.
   bool dupes = false;
+  bool dry_run = false;  // --dry-run: nothing of the board is changed
 
   bool usage = false;
   // --help anywhere, or -h / -? as the only word; --version. The first of

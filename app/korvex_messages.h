@@ -72,6 +72,8 @@ inline constexpr char kHelpDirectoryDupes[] =
     "  --dupes    report the files that lie in more than one area (same name,\n"
     "             same size and CRC-32); runs no mode and writes nothing\n";
 inline constexpr char kHelpRest[] =
+    "  --dry-run  run as usual but change no file of the board; print each\n"
+    "             FILES.BBS change as a unified diff and each list's size\n"
     "  -h, -?     (as the only word) or --help: print this help and exit\n"
     "  --version  print the name and version and exit\n"
     "Other words that start with '-' are warned about, then read as operands.\n"
@@ -101,6 +103,11 @@ inline constexpr char kHelpRest[] =
     "See man korvex for the details.\n";
 
 inline constexpr char kConfigFileName[] = "krvx.ctl";
+
+// The end of a dry run: the labels of an area's diff, then a line per list.
+inline constexpr char kDryRunBefore[] = "%s (before)";
+inline constexpr char kDryRunAfter[] = "%s (after)";
+inline constexpr char kDryRunList[] = "would write %s: %llu bytes\n";
 inline constexpr char kCheckCtl[] = "please check the KRVX.CTL file!\n";
 inline constexpr char kCheckCtlConfigMode[] = "please check the KRVX.CTL file";
 

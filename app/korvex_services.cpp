@@ -1,5 +1,7 @@
 #include "app/korvex_services.h"
 
+#include "archives/archiver_messages.h"
+#include "areas/archive_description.h"
 #include "areas/archive_sources.h"
 #include "areas/backup_database.h"
 #include "areas/describe_records.h"
@@ -135,6 +137,24 @@ bool KorvexServices::AreaIsNoNew(size_t area) {
 DupeReport KorvexServices::FindDuplicates(const DupeProgress& progress) {
   KeepReadsOnBoard();
   return ::FindDuplicates(platform_, config_, areas_.table(), progress);
+}
+
+std::vector<ModeServices::AreaList> KorvexServices::AreaLists() {
+  std::vector<AreaList> lists;
+  for (const FileArea* area : areas_.table()) lists.push_back({area->full_tag, area->list_path});
+  return lists;
+}
+
+std::vector<std::string> KorvexServices::WorkPaths() {
+  std::vector<std::string> paths;
+  for (const char* name : {kCaptureArchiver, kCaptureExternalOut, kCaptureExternalErr}) {
+    paths.push_back(WorkFilePath(config_, name));
+  }
+  for (const std::string& name : config_.desc_file_names) {
+    paths.push_back(WorkFilePath(config_, name));
+  }
+  paths.push_back(WorkFilePath(config_, FirstDescriptionName(config_)));
+  return paths;
 }
 
 uint32_t KorvexServices::MemoryTotal() { return ProgramMemoryTally().get(); }

@@ -56,6 +56,8 @@ class KorvexServices : public ModeServices {
   std::string ListFileName(size_t list) override { return config_.lists[list].output_file; }
   bool WriteFileList(size_t list) override;
   DupeReport FindDuplicates(const DupeProgress& progress) override;
+  std::vector<AreaList> AreaLists() override;
+  std::vector<std::string> WorkPaths() override;
   uint32_t MemoryTotal() override;
   StatusScreen& screen() override { return *screen_; }
 

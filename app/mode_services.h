@@ -58,6 +58,15 @@ class ModeServices {
   // The loaded areas' files that lie in more than one area; reads, never
   // writes.
   virtual DupeReport FindDuplicates(const DupeProgress& /*progress*/) { return {}; }
+  // Each loaded area's tag and FILES.BBS, in area order.
+  struct AreaList {
+    std::string tag;
+    std::string path;
+  };
+  virtual std::vector<AreaList> AreaLists() { return {}; }
+  // The files unpackers leave for us and the command captures, in the work
+  // directory (ARC.TMP_DIR, else the start directory).
+  virtual std::vector<std::string> WorkPaths() { return {}; }
 
   virtual uint32_t MemoryTotal() = 0;
   virtual StatusScreen& screen() = 0;

@@ -9,6 +9,7 @@
 #include "app/korvex_messages.h"
 #include "app/korvex_services.h"
 #include "base/ascii.h"
+#include "base/line_diff.h"
 #include "base/run_failure.h"
 #include "base/start_directory.h"
 #include "base/start_directory_messages.h"
@@ -159,6 +160,9 @@ RunModes::Startup RunModes::CommonStartup(Mode mode) {
       console_.Print("%s", kCheckCtl);
     }
     return Startup::kConfigFailed;
+  }
+  if (dry_run_) {
+    for (const std::string& path : services_.WorkPaths()) dry_run_->PassThrough(path);
   }
   // Only a directory that holds krvx.ctl is a board, so only then is it locked.
   if (mode != Mode::kConfig) {
@@ -458,9 +462,16 @@ int RunModes::Run(const std::vector<std::string>& args) {
   if (command_line_.dupes) note(RunDupes());
   // Once interrupted, no further mode starts.
   if (command_line_.config && !Stopping()) note(RunConfig());
-  if (command_line_.filelist && !Stopping()) note(RunFileList());
-  if (command_line_.update && !Stopping()) note(RunUpdate());
+  if (command_line_.filelist && !Stopping()) {
+    note(RunFileList());
+    NoteDryRunLists();
+  }
+  if (command_line_.update && !Stopping()) {
+    note(RunUpdate());
+    NoteDryRunLists();
+  }
   if (command_line_.restore && !Stopping()) note(RunRestore());
+  PrintDryRunReport();
   console_.ResetColours();
   if (int sig = platform_.InterruptSignal(); sig != 0 && !interrupt_told_) {
     // The signal came between modes or after the last one.
@@ -473,13 +484,55 @@ int RunModes::Run(const std::vector<std::string>& args) {
   return status;
 }
 
-int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& platform) {
+void RunModes::NoteDryRunLists() {
+  if (!dry_run_) return;
+  for (ModeServices::AreaList& area : services_.AreaLists()) {
+    dry_run_areas_.push_back(std::move(area));
+  }
+  for (size_t i = 0; i < services_.ListCount(); ++i) {
+    dry_run_lists_.push_back(services_.ListFileName(i));
+  }
+}
+
+void RunModes::PrintDryRunReport() {
+  if (!dry_run_) return;
+  std::vector<std::string> shown;
+  auto first_time = [&](const std::string& path) {
+    const std::string host = dry_run_->HostPath(path);
+    if (std::find(shown.begin(), shown.end(), host) != shown.end()) return false;
+    shown.push_back(host);
+    return true;
+  };
+  for (const ModeServices::AreaList& area : dry_run_areas_) {
+    if (!first_time(area.path) || !dry_run_->Touched(area.path)) continue;
+    const std::string diff = UnifiedDiff(dry_run_->BytesOnDisk(area.path).value_or(""),
+                                         dry_run_->BytesAfterRun(area.path).value_or(""),
+                                         FormatText(kDryRunBefore, area.tag.c_str()),
+                                         FormatText(kDryRunAfter, area.tag.c_str()));
+    console_.Write(diff);
+  }
+  for (const std::string& list : dry_run_lists_) {
+    if (!first_time(list) || !dry_run_->Touched(list)) continue;
+    if (std::optional<uint64_t> size = dry_run_->FileSize(list)) {
+      console_.Print(kDryRunList, list.c_str(), static_cast<unsigned long long>(*size));
+    }
+  }
+  dry_run_areas_.clear();
+  dry_run_lists_.clear();
+}
+
+int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& real) {
+  std::optional<DryRunPlatform> overlay;
+  // -C words first: their operands would end the parse before --dry-run.
+  if (ParseCommandLine(TakeDirectoryWords(args).rest).dry_run) overlay.emplace(real);
+  Platform& platform = overlay ? *overlay : real;
   Console console(platform, flavour.full_build);
   ScopedConsole scoped_console(console);
   Log log(platform, console);
   SetActiveLog(&log);
   KorvexServices services(platform, flavour.full_build, flavour.banner_name);
   RunModes modes(flavour, platform, console, log, services);
+  modes.SetDryRun(overlay ? &*overlay : nullptr);
   int status = modes.Run(args);
   SetActiveLog(nullptr);
   return status;

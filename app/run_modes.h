@@ -9,6 +9,7 @@
 #include "app/flavour.h"
 #include "app/mode_services.h"
 #include "base/console.h"
+#include "base/dry_run_platform.h"
 #include "base/log.h"
 #include "base/platform.h"
 #include "base/run_failure.h"
@@ -36,6 +37,9 @@ class RunModes {
   RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
            ModeServices& services);
   int Run(const std::vector<std::string>& args);
+  // A dry run: PLATFORM is this overlay, which keeps every change in memory;
+  // the run ends with what it would have changed.
+  void SetDryRun(DryRunPlatform* overlay) { dry_run_ = overlay; }
 
   void PrintBanner();
   void PrintUsage();
@@ -87,6 +91,11 @@ class RunModes {
   // One line on standard error, the format's first %s being ProgramName().
   [[gnu::format(printf, 2, 3)]] void Warn(const char* format, ...);
 
+  // After a mode of a dry run: which lists it may have written.
+  void NoteDryRunLists();
+  // The diff of each FILES.BBS that would change, then each list written.
+  void PrintDryRunReport();
+
   bool ScreenInUse() const;
   // Draws the screen when it is in use and the terminal is large enough
   // (otherwise says so), then routes to it.
@@ -109,6 +118,9 @@ class RunModes {
   bool routed_to_screen_ = false;
   FailureRecord failures_;
   bool interrupt_told_ = false;
+  DryRunPlatform* dry_run_ = nullptr;
+  std::vector<ModeServices::AreaList> dry_run_areas_;
+  std::vector<std::string> dry_run_lists_;
 };
 
 // "SIGTERM" for 15: the name of a signal that stops the run.

@@ -245,7 +245,12 @@ int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request) {
   }
 
   errno = 0;
-  const int result = ctx.platform.RunCommand(line, dir, capture);
+  // An add changes an archive of the board: a platform that keeps the board
+  // as it is may leave it out.
+  const bool adds = request.use != ArchiverUse::kRarExtract &&
+                    request.use != ArchiverUse::kExternalExtract;
+  const int result = adds ? ctx.platform.RunChangingCommand(line, dir, capture)
+                          : ctx.platform.RunCommand(line, dir, capture);
   const int error = errno;
   Judge(request.use, result, error);
   return result;

@@ -70,8 +70,9 @@ struct ArchiverRequest {
 // archive, a file of ours to add and the directory it runs in, a relative
 // one taken from the start directory. The header adds, which run in the
 // download directory, get the archive's and the header's bare names as spelt
-// on disk. The shell's status, or -1 when no command could be started (also
-// when the block has no such command).
+// on disk. The adds run as CommandRunner::RunChangingCommand. The shell's
+// status, or -1 when no command could be started (also when the block has no
+// such command).
 [[nodiscard]] int RunArchiver(ArchiverContext& ctx, const ArchiverRequest& request);
 
 // The directory the work-directory uses run in: ARC.TMP_DIR without drive

@@ -190,6 +190,12 @@ struct CommandRunner {
   // -1 when no process could be started.
   virtual int RunCommand(std::string_view line, std::string_view work_dir,
                          const CommandCapture& capture) = 0;
+  // A command that changes files of the board (an archiver adding to an
+  // archive); the same as RunCommand where changes reach the disk.
+  virtual int RunChangingCommand(std::string_view line, std::string_view work_dir,
+                                 const CommandCapture& capture) {
+    return RunCommand(line, work_dir, capture);
+  }
 };
 
 // The wall clock, the time since the start, and waiting.

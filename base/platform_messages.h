@@ -7,3 +7,7 @@ inline constexpr char kReadFifo[] = "a FIFO, not a regular file";
 inline constexpr char kReadDevice[] = "a device, not a regular file";
 inline constexpr char kReadSocket[] = "a socket, not a regular file";
 inline constexpr char kReadNotRegular[] = "not a regular file";
+
+// LastErrorText of the dry run's own files, as the system words it.
+inline constexpr char kNoSuchFile[] = "No such file or directory";
+inline constexpr char kFileExists[] = "File exists";

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseCommandLine, SwitchesAreWholeWordsInAnyCase) {
   CommandLine cl = ParseCommandLine({"filelist", "-NOLST", "-NoBBS", "-bd", "-SORT", "-rofl",
-                                     "-nocmt", "-Quick", "-diz", "-S", "-std"});
+                                     "-nocmt", "-Quick", "-diz", "-S", "-std", "--Dry-Run"});
   EXPECT_TRUE(cl.no_lst);
   EXPECT_TRUE(cl.no_bbs);
   EXPECT_TRUE(cl.delayed_bbs);
@@ -96,6 +96,8 @@ TEST(ParseCommandLine, SwitchesAreWholeWordsInAnyCase) {
   EXPECT_TRUE(cl.diz);
   EXPECT_TRUE(cl.slow);
   EXPECT_FALSE(cl.status_screen);
+  EXPECT_TRUE(cl.dry_run);
+  EXPECT_TRUE(cl.unknown_switches.empty());
 
   // A prefix or a longer word is an operand, not a switch.
   CommandLine partial = ParseCommandLine({"filelist", "-nols"});
@@ -140,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostWordsCase{"HelpFirst", {"--help", "--version"}, true, false, {}},
         HostWordsCase{"SingleDash", {"--help", "-"}, true, false, {"-"}},
         HostWordsCase{"UnknownAfterTheStop",
-                      {"filelist", "x", "y", "--dry-run", "-nols"},
+                      {"filelist", "x", "y", "--trial", "-nols"},
                       false,
                       false,
-                      {"--dry-run", "-nols"}},
+                      {"--trial", "-nols"}},
         HostWordsCase{"KnownSwitchesOnly", {"update", "a", "-rofl", "-STD"}, false, false, {}}),
     [](const ::testing::TestParamInfo<HostWordsCase>& info) {
       return std::string(info.param.name);
@@ -156,7 +158,7 @@ TEST(ParseCommandLine, UnknownSwitchIsStillAnOperand) {
   CommandLine restore = ParseCommandLine({"restore", "--old.bbs"});
   EXPECT_EQ(restore.database_path, "--old.bbs");
   // A third word still stops the parsing.
-  EXPECT_TRUE(ParseCommandLine({"filelist", "x", "--dry-run"}).usage);
+  EXPECT_TRUE(ParseCommandLine({"filelist", "x", "--trial"}).usage);
 }
 
 TEST(ParseCommandLine, RestoreTurnsOnNoBbs) { EXPECT_TRUE(ParseCommandLine({"restore"}).no_bbs); }

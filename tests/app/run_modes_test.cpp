@@ -118,6 +118,8 @@ class FakeServices : public ModeServices {
     calls.push_back("bbs " + std::to_string(k));
     return true;
   }
+  std::vector<AreaList> area_lists;
+  std::vector<AreaList> AreaLists() override { return area_lists; }
   size_t ListCount() override { return lists.size(); }
   std::string ListFileName(size_t i) override { return lists[i]; }
   bool WriteFileList(size_t i) override {
@@ -588,8 +590,8 @@ TEST_F(RunModesTest, VersionIsOneLine) {
 }
 
 TEST_F(RunModesTest, UnknownSwitchIsWarnedAboutAndTheRunGoesOn) {
-  EXPECT_EQ(Run({"filelist", "--dry-run", "-NoBBS"}), kExitOk);
-  EXPECT_EQ(platform_.stderr_text(), "krvxw: unknown switch --dry-run ignored\n");
+  EXPECT_EQ(Run({"filelist", "--trial", "-NoBBS"}), kExitOk);
+  EXPECT_EQ(platform_.stderr_text(), "krvxw: unknown switch --trial ignored\n");
   EXPECT_NE(std::find(services_.calls.begin(), services_.calls.end(), "scan"),
             services_.calls.end());
   EXPECT_TRUE(services_.options_seen.at(0).flags & kOptNoBbs);
@@ -966,6 +968,52 @@ TEST(SignalNameTest, NamesTheSignalsThatStopTheRun) {
   EXPECT_EQ(SignalName(SIGTERM), "SIGTERM");
   EXPECT_EQ(SignalName(SIGHUP), "SIGHUP");
   EXPECT_EQ(SignalName(99), "signal 99");
+}
+
+// A dry run over the fake disk: the modes write through the overlay, the
+// disk keeps its files, and the report shows the lists that would change,
+// translated for a UTF-8 terminal as all console output is.
+TEST(DryRunModes, ReportsChangedListsAndLeavesTheDiskAlone) {
+  FakePlatform disk;
+  disk.SetCurrentDirectory("/srv/max");
+  disk.SetTerminal(true, true);
+  disk.AddFile("/srv/max/a/FILES.BBS", "A.ZIP  old\r\n");
+  disk.AddFile("/srv/max/b/FILES.BBS", "B.ZIP  same\r\n");
+  disk.AddDirectory("/srv/max/tmp");
+  const auto files_before = disk.files();
+  DryRunPlatform dry(disk);
+  Console console(dry, false);
+  Log log(dry, console);
+  SetActiveLog(&log);
+  FakeServices services;
+  services.area_lists = {{"One.A", "/srv/max/a/FILES.BBS"}, {"Two.B", "/srv/max/b/FILES.BBS"}};
+  services.lists = {"/srv/max/ALL.TXT", "/srv/max/NOT.TXT"};
+  services.during_scan = [&] {
+    auto write = [&](std::string_view path, std::string_view bytes) {
+      std::unique_ptr<OutputFile> out = dry.OpenWrite(path, WriteMode::kTruncate);
+      ASSERT_TRUE(out && out->Write(bytes) && out->Close());
+    };
+    write("/srv/max/a/FILES.BBS", "A.ZIP  new \xB3 line\r\n");
+    write("/srv/max/b/FILES.BBS", "B.ZIP  same\r\n");
+    write("/srv/max/ALL.TXT", "12345");
+  };
+  RunModes modes(kPlain, dry, console, log, services);
+  modes.SetDryRun(&dry);
+  EXPECT_EQ(modes.Run({"filelist"}), kExitOk);
+  SetActiveLog(nullptr);
+
+  const std::string report =
+      "--- One.A (before)\n+++ One.A (after)\n@@ -1 +1 @@\n-A.ZIP  old\r\n"
+      "+A.ZIP  new \u2502 line\r\nwould write /srv/max/ALL.TXT: 5 bytes\n";
+  const std::string out = disk.stdout_text();
+  ASSERT_GE(out.size(), report.size());
+  EXPECT_EQ(out.substr(out.size() - report.size()), report);
+  EXPECT_EQ(disk.files().size(), files_before.size());
+  for (const auto& [key, file] : files_before) {
+    EXPECT_EQ(disk.Content(file.path), file.content) << file.path;
+  }
+  EXPECT_FALSE(disk.HasFile("/srv/max/korvex.log"));
+  EXPECT_EQ(disk.lock_attempts(), 0);
 }
 
 }  // namespace

@@ -86,10 +86,10 @@ grep -qxF "  -Std       accepted; this build has no status screen" <("$KRVXW" --
 # here, with no mode, nothing is done.
 empty=$(mktemp -d "$work/empty.XXXXXX")
 status=0
-(cd "$empty" && "$KRVXW" -sort --dry-run) >out 2>err || status=$?
-[ "$status" -eq 0 ] || fail "-sort --dry-run exited $status"
-[ ! -s out ] || fail "-sort --dry-run printed: $(cat out)"
-[ "$(cat err)" = "krvxw: unknown switch --dry-run ignored" ] || fail "unknown switch: $(cat err)"
+(cd "$empty" && "$KRVXW" -sort --trial) >out 2>err || status=$?
+[ "$status" -eq 0 ] || fail "-sort --trial exited $status"
+[ ! -s out ] || fail "-sort --trial printed: $(cat out)"
+[ "$(cat err)" = "krvxw: unknown switch --trial ignored" ] || fail "unknown switch: $(cat err)"
 
 # UPDATE names the area name that matches no area, and still updates the others.
 board="$work/board"
