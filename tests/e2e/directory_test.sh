@@ -14,6 +14,11 @@ cp -R "$SOURCE_DIR/examples/board/." "$work/pristine/"
 
 # The time of the run is the one thing two runs may differ in.
 untimed() { sed -E 's/[0-9]{2}:[0-9]{2}(:[0-9]{2})?/TIME/g' "$1"; }
+# An archive the run added to holds the time of the add: compare its members.
+members() {
+  python3 -c 'import sys, zipfile
+for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename, i.file_size, i.CRC)' "$1"
+}
 # Both runs use the same folder, so that host paths in the log and lists agree.
 board="$work/board"
 
@@ -44,6 +49,8 @@ while read -r file; do
     ./korvex.log|*.TXT)
       cmp <(untimed "$work/inside/$file") <(untimed "$board/$file") \
         || { diff <(untimed "$work/inside/$file") <(untimed "$board/$file") >&2; fail "$file differs"; } ;;
+    *.ZIP)
+      cmp <(members "$work/inside/$file") <(members "$board/$file") || fail "$file differs" ;;
     *) cmp "$work/inside/$file" "$board/$file" || fail "$file differs" ;;
   esac
 done < "$work/files.inside"
