@@ -194,6 +194,10 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     }
     return ok;
   };
+  // Stored bytes are released a megabyte at a time, through the last area
+  // copied: one call per area would be a thousand on a large board.
+  const FileArea* last_copied = nullptr;
+  size_t unreleased = 0;
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
@@ -204,7 +208,12 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     buffer.append(area.download_path);
     if (area.records_stored) {
       buffer.append(area.stored_records);
-      Release(area.stored_file, area.stored_records);
+      last_copied = &area;
+      unreleased += area.stored_records.size();
+      if (unreleased >= kReleaseEvery) {
+        Release(area.stored_file, area.stored_records);
+        unreleased = 0;
+      }
     } else {
       for (const FileRecord& record : area.records) {
         AppendRecordEntry(buffer, record);
@@ -213,6 +222,7 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     }
     flush_full();
   }
+  if (last_copied && unreleased > 0) Release(last_copied->stored_file, last_copied->stored_records);
   if (ok) ok = file.Write(buffer);
   if (ok) ok = file.Commit();
   if (!ok) {
