@@ -17,14 +17,9 @@ bool HoldsAlready(Platform& platform, std::string_view path,
                   std::span<const std::string_view> pieces, uint64_t size) {
   std::optional<uint64_t> old_size = platform.FileSize(path);
   if (!old_size || *old_size != size) return false;
-  std::optional<std::string> old = ReadWholeFile(platform, path);
-  if (!old || old->size() != size) return false;
-  std::string_view rest = *old;
-  for (std::string_view piece : pieces) {
-    if (rest.substr(0, piece.size()) != piece) return false;
-    rest.remove_prefix(piece.size());
-  }
-  return true;
+  // Compared a chunk at a time: the old copy of every list need not be in
+  // memory beside the new.
+  return FileHolds(platform, path, pieces);
 }
 
 // Moves every earlier generation up one and keeps PATH as PATH.1, oldest

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr size_t kFlushAt = 1 << 20;
+// How much of a mapped database the parse checks before it lets it go.
+constexpr size_t kReleaseEvery = 1 << 20;
 // The smallest record entry: its block and a line count of 0.
 constexpr size_t kMinRecordEntry = kStoredRecordBlockSize + 4;
 constexpr size_t kMinAreaEntry = kStoredAreaBlockSize + 4;
@@ -134,6 +136,16 @@ FileDatabaseDamage CheckRecordEntries(ByteCursor& in, uint32_t record_count, Mem
   return FileDatabaseDamage::kNone;
 }
 
+// RANGE, a piece of FILE's bytes, has been used; so, in a run that goes
+// through the areas in their stored order, has everything before it. All of
+// that goes, not RANGE alone: a fault maps a whole large folio of the page
+// cache, pages given back before included.
+void Release(const WholeFile* file, std::string_view range) {
+  if (file && !range.empty()) {
+    file->ReleaseBefore(static_cast<size_t>(range.data() + range.size() - file->bytes().data()));
+  }
+}
+
 // Reads the area entry at IN (its block, its path, its records) onto STORED.
 // BYTES is the whole file, which the entry's records stay a view of.
 FileDatabaseDamage ParseStoredArea(ByteCursor& in, std::string_view bytes, MemoryTally& counted,
@@ -182,6 +194,10 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     }
     return ok;
   };
+  // Stored bytes are released a megabyte at a time, through the last area
+  // copied: one call per area would be a thousand on a large board.
+  const FileArea* last_copied = nullptr;
+  size_t unreleased = 0;
   AppendLe32(buffer, Size32(areas.size()));
   for (size_t a = 0; ok && a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
@@ -192,6 +208,12 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     buffer.append(area.download_path);
     if (area.records_stored) {
       buffer.append(area.stored_records);
+      last_copied = &area;
+      unreleased += area.stored_records.size();
+      if (unreleased >= kReleaseEvery) {
+        Release(area.stored_file, area.stored_records);
+        unreleased = 0;
+      }
     } else {
       for (const FileRecord& record : area.records) {
         AppendRecordEntry(buffer, record);
@@ -200,6 +222,7 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
     }
     flush_full();
   }
+  if (last_copied && unreleased > 0) Release(last_copied->stored_file, last_copied->stored_records);
   if (ok) ok = file.Write(buffer);
   if (ok) ok = file.Commit();
   if (!ok) {
@@ -211,7 +234,7 @@ bool WriteFileDatabase(Platform& platform, std::string_view path,
 }
 
 std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally& tally,
-                                             FileDatabaseDamage* damage) {
+                                             FileDatabaseDamage* damage, const WholeFile* file) {
   auto fail = [damage](FileDatabaseDamage why) -> std::optional<StoredAreas> {
     if (damage) *damage = why;
     return std::nullopt;
@@ -226,10 +249,20 @@ std::optional<StoredAreas> ParseFileDatabase(std::string_view bytes, MemoryTally
     return fail(FileDatabaseDamage::kTruncated);
   }
   stored.reserve(*area_count);
+  size_t released = 0;
   for (uint32_t a = 0; a < *area_count; ++a) {
     const FileDatabaseDamage why = ParseStoredArea(in, bytes, counted, stored);
-    if (why != FileDatabaseDamage::kNone) return fail(why);
+    if (why != FileDatabaseDamage::kNone) {
+      Release(file, bytes);
+      return fail(why);
+    }
+    stored.back().file = file;
+    if (in.pos() - released >= kReleaseEvery) {
+      Release(file, bytes.substr(0, in.pos()));
+      released = in.pos();
+    }
   }
+  Release(file, bytes);
   if (in.left() != 0) return fail(FileDatabaseDamage::kTrailing);
   tally.add(counted.get());
   return stored;
@@ -243,10 +276,12 @@ void TakeStoredRecords(FileArea& area, StoredArea& stored) {
   FreeRecords(area.records);
   if (stored.verbatim) {
     area.stored_records = stored.record_bytes;
+    area.stored_file = stored.file;
     area.stored_record_count = stored.record_count;
     area.records_stored = true;
   } else {
     area.records = DecodeStoredRecords(stored);
+    Release(stored.file, stored.record_bytes);
   }
   stored.record_bytes = {};
   stored.record_count = 0;
@@ -256,7 +291,9 @@ void TakeStoredRecords(FileArea& area, StoredArea& stored) {
 void DecodeKeptRecords(FileArea& area) {
   if (!area.records_stored) return;
   area.records = DecodeRecordEntries(area.stored_records, area.stored_record_count);
+  Release(area.stored_file, area.stored_records);
   area.stored_records = {};
+  area.stored_file = nullptr;
   area.stored_record_count = 0;
   area.records_stored = false;
 }
@@ -272,7 +309,8 @@ FileDatabase LoadFileDatabase(Platform& platform, std::string_view path, MemoryT
     return {};
   }
   FileDatabaseDamage damage = FileDatabaseDamage::kNone;
-  std::optional<StoredAreas> stored = ParseFileDatabase(bytes->bytes(), tally, &damage);
+  std::optional<StoredAreas> stored =
+      ParseFileDatabase(bytes->bytes(), tally, &damage, bytes.get());
   if (!stored) {
     const char* why = damage == FileDatabaseDamage::kBadName    ? kFileDatabaseBadName
                       : damage == FileDatabaseDamage::kTrailing ? kFileDatabaseTrailing

@@ -40,8 +40,10 @@ struct StoredArea {
   uint16_t type_flags = 0;
   uint16_t maint_flags = 0;
   // The record entries, undecoded: `record_count` of them, checked whole.
-  // They point into the bytes the area was parsed from.
+  // They point into the bytes the area was parsed from, those of `file`
+  // when the parse was given one.
   std::string_view record_bytes;
+  const WholeFile* file = nullptr;
   uint32_t record_count = 0;
   // True when writing the decoded records gives record_bytes again.
   bool verbatim = false;
@@ -76,9 +78,13 @@ enum class FileDatabaseDamage { kNone, kTruncated, kBadName, kTrailing };
 // Checks a whole database; the stored areas point into `bytes`. On damage
 // yields nullopt, sets *damage, and leaves the tally as it was; otherwise
 // adds 93 per record and each line's length, as AppendRecord and AppendLine
-// count them when the records are decoded.
+// count them when the records are decoded. With FILE, whose bytes these are,
+// the parse releases what it has checked as it goes, and each use of a
+// stored area's records releases them again, so that a large database is
+// never in memory whole.
 [[nodiscard]] std::optional<StoredAreas> ParseFileDatabase(
-    std::string_view bytes, MemoryTally& tally, FileDatabaseDamage* damage = nullptr);
+    std::string_view bytes, MemoryTally& tally, FileDatabaseDamage* damage = nullptr,
+    const WholeFile* file = nullptr);
 
 // A missing file gives no stored areas, silently; an unreadable or damaged
 // one gives none with a warning, so that every area is analysed.

@@ -1,5 +1,6 @@
 #include "base/platform.h"
 
+#include <algorithm>
 #include <array>
 
 char PathSeparatorOf(std::string_view path) {
@@ -79,6 +80,37 @@ bool FileSystem::CopyToNew(std::string_view from, std::string_view to) {
   ok = out->Close() && ok;
   if (!ok) (void)RemoveFile(to);
   return ok;
+}
+
+bool FileHolds(FileSystem& files, std::string_view path, std::span<const std::string_view> pieces) {
+  std::unique_ptr<InputFile> file = files.OpenRead(path);
+  if (!file) return false;
+  size_t piece = 0;
+  std::string_view want;  // what is left of pieces[piece]
+  if (!pieces.empty()) want = pieces[0];
+  // Steps past the pieces used up, empty ones included; false at the end.
+  auto next = [&] {
+    while (want.empty()) {
+      if (piece == pieces.size() || ++piece == pieces.size()) return false;
+      want = pieces[piece];
+    }
+    return true;
+  };
+  std::array<char, 65536> chunk;
+  for (;;) {
+    std::optional<size_t> got = file->Read(chunk);
+    if (!got) return false;
+    if (*got == 0) break;
+    std::string_view read(chunk.data(), *got);
+    while (!read.empty()) {
+      if (!next()) return false;
+      const size_t n = std::min(read.size(), want.size());
+      if (read.substr(0, n) != want.substr(0, n)) return false;
+      read.remove_prefix(n);
+      want.remove_prefix(n);
+    }
+  }
+  return !next();
 }
 
 std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path) {

@@ -102,6 +102,9 @@ class WholeFile {
  public:
   virtual ~WholeFile() = default;
   virtual std::string_view bytes() const = 0;
+  // The caller is done, for now, with the first END bytes: a mapped file
+  // gives their pages back, and a later read maps them in again.
+  virtual void ReleaseBefore(size_t /*end*/) const {}
 };
 
 // Files, locks, listings and file times, by board path.
@@ -268,6 +271,10 @@ LocalTime UnpackDosDateTime(DosDateTime packed);
 
 // Reads a whole file as bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(FileSystem& files, std::string_view path);
+// Whether the file holds exactly the bytes of PIECES, one after the other;
+// read a chunk at a time. False when it cannot be opened or read.
+[[nodiscard]] bool FileHolds(FileSystem& files, std::string_view path,
+                             std::span<const std::string_view> pieces);
 
 // A file of ours under PATH, in a directory others write in too: made new,
 // and where something has the name already (a leftover, a planted link or

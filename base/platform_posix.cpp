@@ -456,8 +456,8 @@ class StringWholeFile : public WholeFile {
   std::string bytes_;
 };
 
-// Mapped pages come straight from the page cache: no copy, and the faults
-// are taken in one go.
+// Mapped pages come straight from the page cache: no copy, and only the
+// pages in use count as the process's memory.
 class MappedWholeFile : public WholeFile {
  public:
   MappedWholeFile(void* data, size_t size) : data_(data), size_(size) {}
@@ -465,10 +465,17 @@ class MappedWholeFile : public WholeFile {
   std::string_view bytes() const override {
     return std::string_view(static_cast<const char*>(data_), size_);
   }
+  // The mapping is private and never written, so a page read again is read
+  // back from the file.
+  void ReleaseBefore(size_t end) const override {
+    end = (std::min(end, size_) + page_ - 1) & ~(page_ - 1);
+    if (end > 0) (void)madvise(data_, end, MADV_DONTNEED);
+  }
 
  private:
   void* data_;
   size_t size_;
+  size_t page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 };
 
 }  // namespace
@@ -479,8 +486,7 @@ std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
   struct stat st;
   void* data = MAP_FAILED;
   if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd,
-                0);
+    data = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   }
   if (data == MAP_FAILED) {
     // Empty files, and those that cannot be mapped, are read the ordinary way.

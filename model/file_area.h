@@ -51,8 +51,10 @@ struct FileArea {
   std::list<DirEntry> dir_entries;  // newest listing entry first
   FileRecords records;
   // A database hit's records, still as the database stores them, while
-  // nothing has needed them decoded (records is empty then).
+  // nothing has needed them decoded (records is empty then); a view of
+  // stored_file, which is told once they are used.
   std::string_view stored_records;
+  const WholeFile* stored_file = nullptr;
   uint32_t stored_record_count = 0;
   bool records_stored = false;
   // Neighbours in the level's definition list, and a division's first node.

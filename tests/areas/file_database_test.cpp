@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "database_test_util.h"
 #include "support/fake_platform.h"
 #include "support/le_bytes.h"
+#include "support/resident.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -392,6 +394,88 @@ TEST_F(FileDatabaseTest, ManyRecordsRoundTripOnDisk) {
   const FileRecords records = DecodeStoredRecords(loaded.areas[0]);
   EXPECT_EQ(records.size(), 20000u);
   EXPECT_EQ(records.back().name.view(), "F19999.ZIP");
+}
+
+// Mapped from disk, a small database and cut-short ones read as they do
+// from memory.
+TEST_F(FileDatabaseTest, SmallAndCutDatabasesOnDisk) {
+  const std::string good = SmallDatabase();
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string db = dir.Child("files.dat");
+  struct Row {
+    const char* name;
+    std::string bytes;
+    size_t areas;
+  } rows[] = {
+      {"whole", good, 2},
+      {"one byte short", good.substr(0, good.size() - 1), 0},
+      {"cut inside the first record", good.substr(0, 120), 0},
+      {"the count alone", Le32(0), 0},
+      {"empty", "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteHostFile(db, row.bytes);
+    PosixPlatform platform;
+    MemoryTally tally;
+    FileDatabase loaded = LoadFileDatabase(platform, db, tally);
+    ASSERT_EQ(loaded.areas.size(), row.areas);
+    if (row.areas == 0) continue;
+    FileRecords records = DecodeStoredRecords(loaded.areas[0]);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records.front().name.view(), "A.ZIP");
+    EXPECT_EQ(Texts(records.front().lines), (std::vector<std::string>{"first", "", "third"}));
+  }
+}
+
+// A database of several megabytes is not kept in memory once parsed, nor
+// after its areas are used; an area used after the pages of those before
+// and after it were given back still decodes and writes back as stored.
+TEST_F(FileDatabaseTest, UsedAreasGiveTheirPagesBack) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string db = dir.Child("files.dat");
+  for (int a = 0; a < 4; ++a) {
+    FileArea& area = NewArea("/srv/a" + std::to_string(a) + "/");
+    for (int i = 0; i < 20000; ++i) {
+      AddRecord(area, "F" + std::to_string(i) + ".ZIP", {"a description line of some length"});
+    }
+  }
+  PosixPlatform platform;
+  ASSERT_TRUE(WriteFileDatabase(platform, db, table_));
+  std::ifstream in(db, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(written.size(), size_t{8} << 20);
+
+  FileDatabase loaded = LoadFileDatabase(platform, db, tally_);
+  ASSERT_EQ(loaded.areas.size(), 4u);
+  ASSERT_NE(loaded.file, nullptr);
+  const void* mapping = loaded.file->bytes().data();
+  const std::optional<size_t> parsed = ResidentBytesOfMapping(mapping);
+  if (parsed) {
+    EXPECT_EQ(*parsed, 0u);
+  }
+  for (size_t a = 0; a < 4; ++a) {
+    FreeRecords(table_[a]->records);
+    TakeStoredRecords(*table_[a], loaded.areas[a]);
+    ASSERT_TRUE(table_[a]->records_stored);
+  }
+  // The third first: the two before it go with it.
+  DecodeKeptRecords(*table_[2]);
+  ASSERT_EQ(table_[2]->records.size(), 20000u);
+  EXPECT_EQ(table_[2]->records.back().name.view(), "F19999.ZIP");
+  if (std::optional<size_t> after = ResidentBytesOfMapping(mapping); parsed && after) {
+    EXPECT_LT(*after, written.size() / 4 + (size_t{2} << 20));
+  }
+  // The first and second are copied from pages given back.
+  ASSERT_TRUE(WriteFileDatabase(platform, db + ".again", table_));
+  std::ifstream again(db + ".again", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+            written);
+  if (std::optional<size_t> end = ResidentBytesOfMapping(mapping); parsed && end) {
+    EXPECT_EQ(*end, 0u);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/resident.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -608,6 +609,37 @@ TEST_F(PlatformPosixTest, WholeFileGivesEveryByte) {
       EXPECT_EQ(file->bytes(), *c.bytes) << c.name;
     }
   }
+}
+
+// A mapped file gives back the pages before the point named, and reads the
+// same bytes again after.
+TEST_F(PlatformPosixTest, WholeFileReleasesPagesAndReadsThemAgain) {
+  const size_t size = size_t{4} << 20;
+  std::string content(size, '\0');
+  for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 13 % 251);
+  WriteHostFile(P("files.db"), content);
+  std::unique_ptr<WholeFile> file = platform_.OpenWholeFile(P("files.db"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->bytes(), content);
+  const void* start = file->bytes().data();
+  const std::optional<size_t> all = ResidentBytesOfMapping(start);
+  if (all) {
+    EXPECT_EQ(*all, size);
+  }
+
+  // The system may let more go (a huge page mapped whole is dropped whole).
+  file->ReleaseBefore(size / 2 + 1);
+  if (std::optional<size_t> half = ResidentBytesOfMapping(start); all && half) {
+    EXPECT_LT(*half, size / 2);
+  }
+  EXPECT_EQ(file->bytes(), content);
+  // Past the end: the whole mapping, nothing beyond it.
+  file->ReleaseBefore(size + 12345);
+  if (std::optional<size_t> none = ResidentBytesOfMapping(start); all && none) {
+    EXPECT_EQ(*none, 0u);
+  }
+  EXPECT_EQ(file->bytes().substr(size - 5), content.substr(size - 5));
+  EXPECT_EQ(file->bytes(), content);
 }
 
 TEST_F(PlatformPosixTest, FileTimeRoundTrip) {
