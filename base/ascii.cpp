@@ -13,6 +13,21 @@ int CompareFolded(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+FoldedKey MakeFoldedKey(std::string_view name) {
+  FoldedKey key;
+  key.name = name;
+  const size_t n = name.size() < 16 ? name.size() : 16;
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t byte = static_cast<unsigned char>(AsciiLower(name[i]));
+    if (i < 8) {
+      key.head |= byte << (56 - 8 * i);
+    } else {
+      key.tail |= byte << (56 - 8 * (i - 8));
+    }
+  }
+  return key;
+}
+
 std::string AsciiLowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiLower(c);

@@ -49,4 +49,43 @@ TEST(AsciiTest, CompareAndEqual) {
   }
 }
 
+// Prepared keys must order every pair exactly as CompareFolded does: names
+// that tie on the packed 16 bytes, zero bytes against the padding, and
+// bytes past the packed part.
+TEST(AsciiTest, FoldedKeysOrderAsCompareFolded) {
+  using namespace std::string_view_literals;
+  const std::string_view names[] = {
+      ""sv,
+      "A"sv,
+      "a"sv,
+      "A\0"sv,
+      "A\0\0"sv,
+      "A\x01"sv,
+      "_"sv,
+      "\x80"sv,
+      "\xFF"sv,
+      "README.TXT"sv,
+      "readme.txt"sv,
+      "README.TXTX"sv,
+      "ABCDEFGH"sv,
+      "abcdefgh\0"sv,
+      "ABCDEFGHIJKLMNOP"sv,
+      "abcdefghijklmnop\0"sv,
+      "ABCDEFGHIJKLMNOPQ"sv,
+      "abcdefghijklmnopq"sv,
+      "ABCDEFGHIJKLMNOPR"sv,
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ"sv,
+      "ABCDEFGHIJKLMNOPqrstuvwxyA"sv,
+      "ABCDEFGHIJKLMNO"sv,
+      "ABCDEFGHIJKLMNO\xFF"sv,
+  };
+  for (std::string_view a : names) {
+    for (std::string_view b : names) {
+      EXPECT_EQ(Sign(CompareKeys(MakeFoldedKey(a), MakeFoldedKey(b))), Sign(CompareFolded(a, b)))
+          << testing::PrintToString(std::string(a)) << " "
+          << testing::PrintToString(std::string(b));
+    }
+  }
+}
+
 }  // namespace
