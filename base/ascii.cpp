@@ -14,16 +14,14 @@ int CompareFolded(std::string_view a, std::string_view b) {
 }
 
 FoldedKey MakeFoldedKey(std::string_view name) {
+  unsigned char bytes[16] = {};
+  const size_t n = name.size() < 16 ? name.size() : 16;
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(AsciiLower(name[i]));
   FoldedKey key;
   key.name = name;
-  const size_t n = name.size() < 16 ? name.size() : 16;
-  for (size_t i = 0; i < n; ++i) {
-    const uint64_t byte = static_cast<unsigned char>(AsciiLower(name[i]));
-    if (i < 8) {
-      key.head |= byte << (56 - 8 * i);
-    } else {
-      key.tail |= byte << (56 - 8 * (i - 8));
-    }
+  for (size_t i = 0; i < 8; ++i) {
+    key.head = key.head << 8 | bytes[i];
+    key.tail = key.tail << 8 | bytes[8 + i];
   }
   return key;
 }

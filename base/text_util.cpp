@@ -99,3 +99,18 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
 void StrUpper(std::string& text) {
   for (char& c : text) c = AsciiUpper(c);
 }
+
+void AppendPaddedNumber(std::string& out, uint32_t value, uint8_t width, bool zeroed) {
+  constexpr size_t kKept = 63;
+  char digits[10];
+  size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const size_t pad = width > count ? width - count : 0;
+  const size_t pad_kept = pad < kKept ? pad : kKept;
+  out.append(pad_kept, zeroed ? '0' : ' ');
+  const size_t digits_kept = count < kKept - pad_kept ? count : kKept - pad_kept;
+  out.append(digits + sizeof digits - count, digits_kept);
+}
