@@ -22,6 +22,11 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
 }  // namespace
 
 bool strcmpx(std::string_view pattern, std::string_view name, size_t component_max) {
+  // A mask that starts with a letter rejects most names by their first.
+  if (!pattern.empty() && component_max > 0 && pattern[0] != '*' && pattern[0] != '?' &&
+      pattern[0] != '.' && (name.empty() || !CharEqualsIgnoringCase(pattern[0], name[0]))) {
+    return false;
+  }
   size_t p = 0;
   size_t n = 0;
   while (p < pattern.size() && n < name.size()) {

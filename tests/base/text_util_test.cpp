@@ -40,7 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"QuestionNeedsChar", "FILE?.ZIP", "FILE.ZIP", false},
         MatchCase{"EmptyBoth", "", "", true}, MatchCase{"EmptyPattern", "", "A", false},
         MatchCase{"EmptyName", "*", "", false}, MatchCase{"PatternLonger", "A.B", "A", false},
-        MatchCase{"TrailingDotName", "FILE", "FILE.", true}),
+        MatchCase{"TrailingDotName", "FILE", "FILE.", true},
+        MatchCase{"FirstLetterOtherCase", "files.*", "FILES.BBS", true},
+        MatchCase{"FirstLetterDiffers", "FILES.*", "GILES.BBS", false},
+        MatchCase{"LetterAgainstLeadingDot", "F*", ".F", false},
+        MatchCase{"LetterAgainstEmpty", "F*", "", false},
+        MatchCase{"LeadingDotMask", ".*", ".PROFILE", true},
+        MatchCase{"LeadingDotMaskOnName", ".*", "A.B", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class XcmpTest : public ::testing::TestWithParam<MatchCase> {};
