@@ -49,6 +49,22 @@ TEST(AsciiTest, CompareAndEqual) {
   }
 }
 
+// Every byte, in the packed head and tail, folds as AsciiLower folds it.
+TEST(AsciiTest, FoldedKeysFoldEveryByte) {
+  for (size_t at : {size_t{0}, size_t{5}, size_t{8}, size_t{15}}) {
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        std::string x(16, 'M');
+        std::string y(16, 'M');
+        x[at] = static_cast<char>(a);
+        y[at] = static_cast<char>(b);
+        ASSERT_EQ(Sign(CompareKeys(MakeFoldedKey(x), MakeFoldedKey(y))), Sign(CompareFolded(x, y)))
+            << at << " " << a << " " << b;
+      }
+    }
+  }
+}
+
 // Prepared keys must order every pair exactly as CompareFolded does: names
 // that tie on the packed 16 bytes, zero bytes against the padding, and
 // bytes past the packed part.
