@@ -13,6 +13,7 @@
 #include "base/lex.h"
 #include "base/log.h"
 #include "base/run_failure.h"
+#include "base/stable_sort.h"
 #include "base/text_util.h"
 
 namespace {
@@ -235,8 +236,9 @@ void PairListed(FileRecords& listed_records, FileRecords& found) {
   for (auto it = found.begin(); it != found.end(); ++it) {
     by_name.push_back({MakeFoldedKey(it->name.view()), it});
   }
-  std::stable_sort(by_name.begin(), by_name.end(),
-                   [](const Named& a, const Named& b) { return KeyLess(a.key, b.key); });
+  // The listing comes sorted by name, and FOUND holds it backwards.
+  StableSortPresorted(by_name,
+                      [](const Named& a, const Named& b) { return KeyLess(a.key, b.key); });
   size_t unpaired = by_name.size();
   for (FileRecord& listed : listed_records) {
     if (IsCommentBlock(listed) || unpaired == 0) continue;
