@@ -19,6 +19,24 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
   return component;
 }
 
+// "*.EXT" with a plain EXT, the shape most masks have: the name's second
+// component must be EXT and the last one (a dot may end the name).
+bool MatchesStarDotPlain(std::string_view ext, std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view rest = name.substr(dot + 1);
+  const size_t next = rest.find('.');
+  if (next != std::string_view::npos) {
+    if (next + 1 != rest.size()) return false;
+    rest = rest.substr(0, next);
+  }
+  return EqualsIgnoringCase(rest, ext);
+}
+
+bool IsPlainComponent(std::string_view text) {
+  return !text.empty() && text.find_first_of("*?.") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool strcmpx(std::string_view pattern, std::string_view name, size_t component_max) {
@@ -26,6 +44,10 @@ bool strcmpx(std::string_view pattern, std::string_view name, size_t component_m
   if (!pattern.empty() && component_max > 0 && pattern[0] != '*' && pattern[0] != '?' &&
       pattern[0] != '.' && (name.empty() || !CharEqualsIgnoringCase(pattern[0], name[0]))) {
     return false;
+  }
+  if (pattern.size() > 2 && pattern[0] == '*' && pattern[1] == '.' &&
+      pattern.size() - 2 < component_max && IsPlainComponent(pattern.substr(2))) {
+    return MatchesStarDotPlain(pattern.substr(2), name);
   }
   size_t p = 0;
   size_t n = 0;

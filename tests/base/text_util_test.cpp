@@ -46,7 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"LetterAgainstLeadingDot", "F*", ".F", false},
         MatchCase{"LetterAgainstEmpty", "F*", "", false},
         MatchCase{"LeadingDotMask", ".*", ".PROFILE", true},
-        MatchCase{"LeadingDotMaskOnName", ".*", "A.B", false}),
+        MatchCase{"LeadingDotMaskOnName", ".*", "A.B", false},
+        MatchCase{"ExtensionMask", "*.HDR", "A.HDR", true},
+        MatchCase{"ExtensionMaskOtherCase", "*.HDR", "a.hdr", true},
+        MatchCase{"ExtensionMaskDotFirst", "*.HDR", ".HDR", true},
+        MatchCase{"ExtensionMaskTwoDots", "*.HDR", "A.B.HDR", false},
+        MatchCase{"ExtensionMaskDotAfter", "*.HDR", "A.HDR.X", false},
+        MatchCase{"ExtensionMaskTrailingDot", "*.HDR", "A.HDR.", true},
+        MatchCase{"ExtensionMaskNoDot", "*.HDR", "AHDR", false},
+        MatchCase{"ExtensionMaskShorter", "*.HDR", "A.HD", false},
+        MatchCase{"ExtensionMaskLonger", "*.HDR", "A.HDRX", false},
+        MatchCase{"ExtensionMaskEmptyExtension", "*.HDR", "A.", false},
+        MatchCase{"ExtensionMaskDotOnly", "*.HDR", ".", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class XcmpTest : public ::testing::TestWithParam<MatchCase> {};
