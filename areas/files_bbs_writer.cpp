@@ -25,11 +25,23 @@ namespace {
 
 // Appends text with every LF turned into CR LF.
 void AppendCrLf(std::string& out, std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
   for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
     out.append(text.substr(0, lf));
     out += "\r\n";
   }
   out.append(text);
+}
+
+void AppendCrLf(std::string& out, char c) {
+  if (c == '\n') {
+    out += "\r\n";
+  } else {
+    out += c;
+  }
 }
 
 // Near the size of the area's list, so that its text is not copied as it
@@ -65,9 +77,9 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
       // A name that fills its field would run into the counter and be read
       // back as a comment line.
       if (name.size() >= static_cast<size_t>(name_width)) out += ' ';
-      if (config.dlc_start) AppendCrLf(out, std::string_view(&config.dlc_start, 1));
+      if (config.dlc_start) AppendCrLf(out, config.dlc_start);
       AppendPaddedNumber(out, record.downloads, config.dlc_length, config.dlc_zeroed);
-      if (config.dlc_end) AppendCrLf(out, std::string_view(&config.dlc_end, 1));
+      if (config.dlc_end) AppendCrLf(out, config.dlc_end);
     }
     bool first = true;
     for (const DescLine& line : record.lines) {

@@ -1,6 +1,7 @@
 #include "base/text_util.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/ascii.h"
 
@@ -129,6 +130,7 @@ void StrUpper(std::string& text) {
 
 void AppendPaddedNumber(std::string& out, uint32_t value, uint8_t width, bool zeroed) {
   constexpr size_t kKept = 63;
+  char text[kKept + 10];
   char digits[10];
   size_t count = 0;
   do {
@@ -137,7 +139,8 @@ void AppendPaddedNumber(std::string& out, uint32_t value, uint8_t width, bool ze
   } while (value != 0);
   const size_t pad = width > count ? width - count : 0;
   const size_t pad_kept = pad < kKept ? pad : kKept;
-  out.append(pad_kept, zeroed ? '0' : ' ');
-  const size_t digits_kept = count < kKept - pad_kept ? count : kKept - pad_kept;
-  out.append(digits + sizeof digits - count, digits_kept);
+  std::memset(text, zeroed ? '0' : ' ', pad_kept);
+  std::memcpy(text + pad_kept, digits + sizeof digits - count, count);
+  const size_t length = pad_kept + count;
+  out.append(text, length < kKept ? length : kKept);
 }
