@@ -13,6 +13,7 @@
 #include "base/lex.h"
 #include "base/log.h"
 #include "base/run_failure.h"
+#include "base/stable_sort.h"
 #include "base/text_util.h"
 
 namespace {
@@ -210,13 +211,14 @@ void TakeFile(FileRecord& listed, const FileRecord& file) {
   listed.flags = file.flags;
 }
 
-// Names compared ignoring case. The directory's files sorted by folded
-// name, found by binary search: one allocation per area, where a hash of
-// lists took two per file. Equal names keep the directory's order, and
-// the last of them gives its figures and spelling to the listing.
+// Names compared ignoring case. The directory's files sorted by prepared
+// folded keys, found by binary search: no allocation per file. Equal names
+// keep the directory's order, and the last of them gives its figures and
+// spelling to the listing.
 struct Named {
-  std::string key;
+  FoldedKey key;
   FileRecords::iterator file;
+  bool paired = false;
 };
 
 // Gives each listed record the figures of the found file it names, and
@@ -225,23 +227,29 @@ void PairListed(FileRecords& listed_records, FileRecords& found) {
   std::vector<Named> by_name;
   by_name.reserve(found.size());
   for (auto it = found.begin(); it != found.end(); ++it) {
-    by_name.push_back({AsciiLowered(it->name.view()), it});
+    by_name.push_back({MakeFoldedKey(it->name.view()), it});
   }
-  std::stable_sort(by_name.begin(), by_name.end(),
-                   [](const Named& a, const Named& b) { return a.key < b.key; });
+  // The listing comes sorted by name, and FOUND holds it backwards.
+  StableSortPresorted(by_name,
+                      [](const Named& a, const Named& b) { return KeyLess(a.key, b.key); });
   size_t unpaired = by_name.size();
   for (FileRecord& listed : listed_records) {
     if (IsCommentBlock(listed) || unpaired == 0) continue;
-    const std::string key = AsciiLowered(listed.name.view());
-    auto at = std::lower_bound(by_name.begin(), by_name.end(), key,
-                               [](const Named& n, const std::string& k) { return n.key < k; });
-    for (; at != by_name.end() && at->key == key; ++at) {
-      if (at->file == found.end()) continue;  // paired with an earlier listing
+    FoldedKey key = MakeFoldedKey(listed.name.view());
+    auto at =
+        std::lower_bound(by_name.begin(), by_name.end(), key,
+                         [](const Named& n, const FoldedKey& k) { return KeyLess(n.key, k); });
+    for (; at != by_name.end() && CompareKeys(at->key, key) == 0; ++at) {
+      if (at->paired) continue;
       TakeFile(listed, *at->file);
-      found.erase(at->file);
-      at->file = found.end();
+      key.name = listed.name.view();  // the same name folded, in its new storage
+      at->paired = true;
       --unpaired;
     }
+  }
+  // Erased only now: the keys view the found records' names.
+  for (const Named& named : by_name) {
+    if (named.paired) found.erase(named.file);
   }
 }
 

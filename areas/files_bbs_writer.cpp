@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "base/log.h"
 #include "base/run_failure.h"
 #include "base/safe_file.h"
+#include "base/text_util.h"
 
 std::string FilesBbsTempPath(std::string_view list_path) {
   std::string path(list_path);
@@ -25,6 +25,10 @@ namespace {
 
 // Appends text with every LF turned into CR LF.
 void AppendCrLf(std::string& out, std::string_view text) {
+  if (text.find('\n') == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
   for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
     out.append(text.substr(0, lf));
     out += "\r\n";
@@ -32,12 +36,31 @@ void AppendCrLf(std::string& out, std::string_view text) {
   out.append(text);
 }
 
+void AppendCrLf(std::string& out, char c) {
+  if (c == '\n') {
+    out += "\r\n";
+  } else {
+    out += c;
+  }
+}
+
+// Near the size of the area's list, so that its text is not copied as it
+// grows.
+size_t ListSizeEstimate(const FileArea& area, size_t name_width, size_t indent, size_t counter) {
+  size_t size = 0;
+  for (const FileRecord& record : area.records) {
+    size += name_width + counter + 4;
+    for (const DescLine& line : record.lines) size += indent + line.text.size() + 2;
+  }
+  return size;
+}
+
 // The text of one area's list, lines ended by CR LF.
 std::string FormatRecords(const FileArea& area, const Config& config) {
   const int name_width = config.short_desc_write > 0 ? config.short_desc_write - 1 : 0;
   const std::string indent(config.long_desc_write, ' ');
   std::string out;
-  char buffer[64];
+  out.reserve(ListSizeEstimate(area, name_width, indent.size(), config.dlc_length));
   for (const FileRecord& record : area.records) {
     if (IsCommentBlock(record)) {
       for (const DescLine& line : record.lines) {
@@ -54,11 +77,9 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
       // A name that fills its field would run into the counter and be read
       // back as a comment line.
       if (name.size() >= static_cast<size_t>(name_width)) out += ' ';
-      std::snprintf(buffer, sizeof buffer, config.dlc_zeroed ? "%0*u" : "%*u",
-                    static_cast<int>(config.dlc_length), static_cast<unsigned>(record.downloads));
-      if (config.dlc_start) AppendCrLf(out, std::string_view(&config.dlc_start, 1));
-      out += buffer;
-      if (config.dlc_end) AppendCrLf(out, std::string_view(&config.dlc_end, 1));
+      if (config.dlc_start) AppendCrLf(out, config.dlc_start);
+      AppendPaddedNumber(out, record.downloads, config.dlc_length, config.dlc_zeroed);
+      if (config.dlc_end) AppendCrLf(out, config.dlc_end);
     }
     bool first = true;
     for (const DescLine& line : record.lines) {

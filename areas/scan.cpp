@@ -100,6 +100,8 @@ void AnalyseAllAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
     if (HasDownloadPath(area)) AnalyseArea(ctx, area, &images[i]);
     ctx.screen.OverallProgress(static_cast<int>(i * 100 / count));
     ctx.screen.Memory(ctx.tally.get());
+    // A pipe or a file sees each area's lines once the area is done.
+    ctx.platform.FlushStdout();
   }
 }
 
@@ -145,6 +147,7 @@ void UpdateAreas(AnalysisContext& ctx, const std::vector<FileArea*>& areas,
       ctx.screen.OverallProgress(95);
       ctx.screen.Memory(ctx.tally.get());
       ctx.screen.OverallProgress(100);
+      ctx.platform.FlushStdout();
     }
   }
   ctx.screen.OverallProgress(100);

@@ -1,7 +1,6 @@
 #include "areas/sort_records.h"
 
 #include <algorithm>
-#include <string>
 
 // Why the exchange sort can be replayed quickly. Pass a carries the record
 // at a to the right: whenever the carried name is greater than the one at
@@ -96,17 +95,12 @@ void PlaceGroup(std::span<const uint32_t> smaller_before, uint32_t smaller_total
 
 std::vector<uint32_t> ExchangeSortOrder(std::span<const std::string_view> keys) {
   const size_t n = keys.size();
-  std::vector<std::string> folded(n);
-  for (size_t i = 0; i < n; ++i) {
-    folded[i].resize(keys[i].size());
-    std::transform(keys[i].begin(), keys[i].end(), folded[i].begin(),
-                   [](char c) { return AsciiLower(c); });
-  }
-  // std::string compares as unsigned bytes, shorter prefix first.
+  std::vector<FoldedKey> folded(n);
+  for (size_t i = 0; i < n; ++i) folded[i] = MakeFoldedKey(keys[i]);
   std::vector<uint32_t> by_key(n);
   for (size_t i = 0; i < n; ++i) by_key[i] = static_cast<uint32_t>(i);
   std::stable_sort(by_key.begin(), by_key.end(),
-                   [&](uint32_t x, uint32_t y) { return folded[x] < folded[y]; });
+                   [&](uint32_t x, uint32_t y) { return KeyLess(folded[x], folded[y]); });
 
   std::vector<uint32_t> order(n);
   Fenwick smaller(n);  // input positions of the keys already placed
@@ -115,7 +109,9 @@ std::vector<uint32_t> ExchangeSortOrder(std::span<const std::string_view> keys) 
   size_t group = 0;
   while (group < n) {
     size_t group_end = group + 1;
-    while (group_end < n && folded[by_key[group_end]] == folded[by_key[group]]) ++group_end;
+    while (group_end < n && CompareKeys(folded[by_key[group_end]], folded[by_key[group]]) == 0) {
+      ++group_end;
+    }
     const std::span<const uint32_t> members(by_key.data() + group, group_end - group);
     smaller_before.clear();
     for (uint32_t index : members) smaller_before.push_back(smaller.Prefix(index));

@@ -177,7 +177,8 @@ void SetActiveLog(Log* log) { g_active_log = log; }
 
 void lprintf(int module, int level, const char* format, ...) {
   Log* log = g_active_log;
-  if (!log) return;
+  // Most trace lines are off: they cost no formatting.
+  if (!log || !log->Wants(module, level)) return;
   va_list args;
   va_start(args, format);
   log->VPrint(module, level, format, args);

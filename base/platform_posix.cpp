@@ -527,7 +527,7 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     DirEntry& entry = found.emplace_back();
     entry.name = e->d_name;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
-    DosDateTime when = PackDosDateTime(local_times_.Convert(st.st_mtime));
+    DosDateTime when = local_times_.ConvertToDos(st.st_mtime);
     entry.write_date = when.date;
     entry.write_time = when.time;
     entry.size = static_cast<uint64_t>(st.st_size);

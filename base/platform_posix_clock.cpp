@@ -1,13 +1,80 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "base/platform_posix.h"
 #include "base/platform_posix_util.h"
+
+namespace {
+
+// Standard output of the process, when it is not a terminal, gathered here
+// and written at the points where its order matters: before standard
+// error, before a command runs, at each area's end, at exit and on a signal
+// that ends the process. A terminal gets every write as it comes. The
+// signal handlers read only the bytes and the published length.
+constexpr size_t kStdoutBufferSize = 16384;
+char g_stdout_bytes[kStdoutBufferSize];
+std::atomic<size_t> g_stdout_length{0};
+static_assert(std::atomic<size_t>::is_always_lock_free);
+
+std::mutex& StdoutMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Async-signal-safe: the length is taken before the bytes are written, so
+// the handler and a flush never write the same bytes twice.
+void WritePendingStdout() {
+  const size_t length = g_stdout_length.exchange(0);
+  if (length > 0) (void)WriteAll(STDOUT_FILENO, g_stdout_bytes, length);
+}
+
+constexpr std::array<int, 9> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                               SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+
+void OnEndingSignal(int sig) {
+  const int saved_errno = errno;
+  WritePendingStdout();
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+// Whether standard output is buffered, decided once; the first buffered
+// write arranges for the bytes to leave at exit and on an ending signal
+// that nobody handles.
+bool StdoutBuffered() {
+  static const bool buffered = [] {
+    if (isatty(STDOUT_FILENO) == 1) return false;
+    std::atexit(WritePendingStdout);
+    for (int sig : kEndingSignals) {
+      struct sigaction old_action;
+      if (sigaction(sig, nullptr, &old_action) != 0 || old_action.sa_handler != SIG_DFL) continue;
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = OnEndingSignal;
+      sigemptyset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    }
+    return true;
+  }();
+  return buffered;
+}
+
+}  // namespace
 
 void PosixPlatform::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
@@ -29,12 +96,35 @@ uint32_t PosixPlatform::HundredthsSinceStart() {
 }
 
 void PosixPlatform::WriteStdout(std::string_view bytes) {
-  (void)WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (!StdoutBuffered()) {
+    (void)WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+    return;
+  }
+  std::lock_guard<std::mutex> lock(StdoutMutex());
+  size_t length = g_stdout_length.load();
+  if (length + bytes.size() > kStdoutBufferSize) {
+    WritePendingStdout();
+    length = 0;
+    if (bytes.size() >= kStdoutBufferSize) {
+      (void)WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(g_stdout_bytes + length, bytes.data(), bytes.size());
+  g_stdout_length.store(length + bytes.size());
 }
 
-void PosixPlatform::FlushStdout() { std::fflush(stdout); }
+void PosixPlatform::FlushStdout() {
+  {
+    std::lock_guard<std::mutex> lock(StdoutMutex());
+    WritePendingStdout();
+  }
+  std::fflush(stdout);
+}
 
 void PosixPlatform::WriteStderr(std::string_view bytes) {
+  // What went to standard output before stays before it.
+  FlushStdout();
   (void)WriteAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 

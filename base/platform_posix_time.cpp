@@ -85,6 +85,7 @@ LocalTimeCache::Slot& LocalTimeCache::Lookup(int64_t hour) {
   if (slot.hour == hour) return slot;
   slot.hour = hour;
   slot.by_offset = false;
+  slot.dos_date = 0;
   const int64_t first = hour * 3600;
   if (first < std::numeric_limits<time_t>::min() ||
       first > std::numeric_limits<time_t>::max() - 3599) {
@@ -95,6 +96,11 @@ LocalTimeCache::Slot& LocalTimeCache::Lookup(int64_t hour) {
   if (at_first && at_last && *at_first == *at_last) {
     slot.offset = *at_first;
     slot.by_offset = true;
+    const LocalTime t = ByOffset(static_cast<time_t>(first), slot.offset);
+    if (t.year >= 1980 && t.year <= 2107) {
+      slot.dos_date = PackDosDateTime(t).date;
+      slot.first_second = t.hour * 3600 + t.minute * 60 + t.second;
+    }
   }
   return slot;
 }
@@ -102,4 +108,18 @@ LocalTimeCache::Slot& LocalTimeCache::Lookup(int64_t hour) {
 LocalTime LocalTimeCache::Convert(time_t when) {
   const Slot& slot = Lookup(FloorDiv(static_cast<int64_t>(when), 3600));
   return slot.by_offset ? ByOffset(when, slot.offset) : ToLocalTime(when);
+}
+
+DosDateTime LocalTimeCache::ConvertToDos(time_t when) {
+  const int64_t hour = FloorDiv(static_cast<int64_t>(when), 3600);
+  const Slot& slot = Lookup(hour);
+  if (slot.dos_date != 0) {
+    const int64_t second = slot.first_second + (static_cast<int64_t>(when) - hour * 3600);
+    // An hour that runs past local midnight takes the long way.
+    if (second < 86400) {
+      return {slot.dos_date, static_cast<uint16_t>(((second / 3600) << 11) |
+                                                   ((second / 60 % 60) << 5) | (second % 60 / 2))};
+    }
+  }
+  return PackDosDateTime(Convert(when));
 }

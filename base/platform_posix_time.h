@@ -20,6 +20,8 @@ LocalTime ToLocalTime(time_t when);
 class LocalTimeCache {
  public:
   LocalTime Convert(time_t when);
+  // PackDosDateTime(Convert(when)), by arithmetic on the hour's cached date.
+  DosDateTime ConvertToDos(time_t when);
   // Drops the cache when TZ changed since the last call.
   void CheckZone();
 
@@ -28,6 +30,10 @@ class LocalTimeCache {
     int64_t hour = INT64_MIN;
     int64_t offset = 0;
     bool by_offset = false;
+    // By offset and inside the DOS years: the packed date and the second
+    // of the day of the hour's first second.
+    uint16_t dos_date = 0;
+    int32_t first_second = 0;
   };
   Slot& Lookup(int64_t hour);
 

@@ -1,6 +1,7 @@
 #include "base/text_util.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/ascii.h"
 
@@ -19,9 +20,36 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
   return component;
 }
 
+// "*.EXT" with a plain EXT, the shape most masks have: the name's second
+// component must be EXT and the last one (a dot may end the name).
+bool MatchesStarDotPlain(std::string_view ext, std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view rest = name.substr(dot + 1);
+  const size_t next = rest.find('.');
+  if (next != std::string_view::npos) {
+    if (next + 1 != rest.size()) return false;
+    rest = rest.substr(0, next);
+  }
+  return EqualsIgnoringCase(rest, ext);
+}
+
+bool IsPlainComponent(std::string_view text) {
+  return !text.empty() && text.find_first_of("*?.") == std::string_view::npos;
+}
+
 }  // namespace
 
 bool strcmpx(std::string_view pattern, std::string_view name, size_t component_max) {
+  // A mask that starts with a letter rejects most names by their first.
+  if (!pattern.empty() && component_max > 0 && pattern[0] != '*' && pattern[0] != '?' &&
+      pattern[0] != '.' && (name.empty() || !CharEqualsIgnoringCase(pattern[0], name[0]))) {
+    return false;
+  }
+  if (pattern.size() > 2 && pattern[0] == '*' && pattern[1] == '.' &&
+      pattern.size() - 2 < component_max && IsPlainComponent(pattern.substr(2))) {
+    return MatchesStarDotPlain(pattern.substr(2), name);
+  }
   size_t p = 0;
   size_t n = 0;
   while (p < pattern.size() && n < name.size()) {
@@ -98,4 +126,21 @@ size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value) {
 
 void StrUpper(std::string& text) {
   for (char& c : text) c = AsciiUpper(c);
+}
+
+void AppendPaddedNumber(std::string& out, uint32_t value, uint8_t width, bool zeroed) {
+  constexpr size_t kKept = 63;
+  char text[kKept + 10];
+  char digits[10];
+  size_t count = 0;
+  do {
+    digits[sizeof digits - 1 - count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const size_t pad = width > count ? width - count : 0;
+  const size_t pad_kept = pad < kKept ? pad : kKept;
+  std::memset(text, zeroed ? '0' : ' ', pad_kept);
+  std::memcpy(text + pad_kept, digits + sizeof digits - count, count);
+  const size_t length = pad_kept + count;
+  out.append(text, length < kKept ? length : kKept);
 }

@@ -29,3 +29,6 @@ size_t spos(std::string_view text, std::string_view sub);
 // not fit.
 size_t FormatThousands(std::string& out, size_t buffer_size, uint32_t value);
 void StrUpper(std::string& text);
+// Appends what snprintf gives for "%0*u" (zeroed) or "%*u" with WIDTH into a
+// buffer of 64 bytes, cut to 63 characters as it would be.
+void AppendPaddedNumber(std::string& out, uint32_t value, uint8_t width, bool zeroed);

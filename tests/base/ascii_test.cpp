@@ -49,4 +49,59 @@ TEST(AsciiTest, CompareAndEqual) {
   }
 }
 
+// Every byte, in the packed head and tail, folds as AsciiLower folds it.
+TEST(AsciiTest, FoldedKeysFoldEveryByte) {
+  for (size_t at : {size_t{0}, size_t{5}, size_t{8}, size_t{15}}) {
+    for (int a = 0; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        std::string x(16, 'M');
+        std::string y(16, 'M');
+        x[at] = static_cast<char>(a);
+        y[at] = static_cast<char>(b);
+        ASSERT_EQ(Sign(CompareKeys(MakeFoldedKey(x), MakeFoldedKey(y))), Sign(CompareFolded(x, y)))
+            << at << " " << a << " " << b;
+      }
+    }
+  }
+}
+
+// Prepared keys must order every pair exactly as CompareFolded does: names
+// that tie on the packed 16 bytes, zero bytes against the padding, and
+// bytes past the packed part.
+TEST(AsciiTest, FoldedKeysOrderAsCompareFolded) {
+  using namespace std::string_view_literals;
+  const std::string_view names[] = {
+      ""sv,
+      "A"sv,
+      "a"sv,
+      "A\0"sv,
+      "A\0\0"sv,
+      "A\x01"sv,
+      "_"sv,
+      "\x80"sv,
+      "\xFF"sv,
+      "README.TXT"sv,
+      "readme.txt"sv,
+      "README.TXTX"sv,
+      "ABCDEFGH"sv,
+      "abcdefgh\0"sv,
+      "ABCDEFGHIJKLMNOP"sv,
+      "abcdefghijklmnop\0"sv,
+      "ABCDEFGHIJKLMNOPQ"sv,
+      "abcdefghijklmnopq"sv,
+      "ABCDEFGHIJKLMNOPR"sv,
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ"sv,
+      "ABCDEFGHIJKLMNOPqrstuvwxyA"sv,
+      "ABCDEFGHIJKLMNO"sv,
+      "ABCDEFGHIJKLMNO\xFF"sv,
+  };
+  for (std::string_view a : names) {
+    for (std::string_view b : names) {
+      EXPECT_EQ(Sign(CompareKeys(MakeFoldedKey(a), MakeFoldedKey(b))), Sign(CompareFolded(a, b)))
+          << testing::PrintToString(std::string(a)) << " "
+          << testing::PrintToString(std::string(b));
+    }
+  }
+}
+
 }  // namespace

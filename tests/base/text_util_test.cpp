@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"QuestionNeedsChar", "FILE?.ZIP", "FILE.ZIP", false},
         MatchCase{"EmptyBoth", "", "", true}, MatchCase{"EmptyPattern", "", "A", false},
         MatchCase{"EmptyName", "*", "", false}, MatchCase{"PatternLonger", "A.B", "A", false},
-        MatchCase{"TrailingDotName", "FILE", "FILE.", true}),
+        MatchCase{"TrailingDotName", "FILE", "FILE.", true},
+        MatchCase{"FirstLetterOtherCase", "files.*", "FILES.BBS", true},
+        MatchCase{"FirstLetterDiffers", "FILES.*", "GILES.BBS", false},
+        MatchCase{"LetterAgainstLeadingDot", "F*", ".F", false},
+        MatchCase{"LetterAgainstEmpty", "F*", "", false},
+        MatchCase{"LeadingDotMask", ".*", ".PROFILE", true},
+        MatchCase{"LeadingDotMaskOnName", ".*", "A.B", false},
+        MatchCase{"ExtensionMask", "*.HDR", "A.HDR", true},
+        MatchCase{"ExtensionMaskOtherCase", "*.HDR", "a.hdr", true},
+        MatchCase{"ExtensionMaskDotFirst", "*.HDR", ".HDR", true},
+        MatchCase{"ExtensionMaskTwoDots", "*.HDR", "A.B.HDR", false},
+        MatchCase{"ExtensionMaskDotAfter", "*.HDR", "A.HDR.X", false},
+        MatchCase{"ExtensionMaskTrailingDot", "*.HDR", "A.HDR.", true},
+        MatchCase{"ExtensionMaskNoDot", "*.HDR", "AHDR", false},
+        MatchCase{"ExtensionMaskShorter", "*.HDR", "A.HD", false},
+        MatchCase{"ExtensionMaskLonger", "*.HDR", "A.HDRX", false},
+        MatchCase{"ExtensionMaskEmptyExtension", "*.HDR", "A.", false},
+        MatchCase{"ExtensionMaskDotOnly", "*.HDR", ".", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class XcmpTest : public ::testing::TestWithParam<MatchCase> {};
@@ -133,6 +151,23 @@ TEST(StrUpper, OnlyAsciiLetters) {
   std::string text = "file_id.diz \x81\xE9 z{";
   StrUpper(text);
   EXPECT_EQ(text, "FILE_ID.DIZ \x81\xE9 Z{");
+}
+
+// The download counter must come out as the printf format gave it, padding
+// and the cut at 63 characters included, for every width a config can set.
+TEST(TextUtilTest, PaddedNumberAsPrintfGivesIt) {
+  const uint32_t values[] = {0, 7, 99, 100, 65535, 1234567890, 4294967295u};
+  for (bool zeroed : {false, true}) {
+    for (int width = 0; width <= 255; ++width) {
+      for (uint32_t value : values) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, zeroed ? "%0*u" : "%*u", width, value);
+        std::string out = "x";
+        AppendPaddedNumber(out, value, static_cast<uint8_t>(width), zeroed);
+        ASSERT_EQ(out, std::string("x") + buffer) << width << " " << value << " " << zeroed;
+      }
+    }
+  }
 }
 
 }  // namespace
