@@ -401,6 +401,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   KorvexServices services(platform, flavour.full_build, flavour.banner_name);
   RunModes modes(flavour, platform, console, log, services);
   int status = modes.Run(args);
+  services.KeepRecordsUntilExit();
   SetActiveLog(nullptr);
   return status;
 }
