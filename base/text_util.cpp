@@ -22,6 +22,13 @@ std::string_view NextComponent(std::string_view text, size_t& pos, size_t max) {
 }  // namespace
 
 bool strcmpx(std::string_view pattern, std::string_view name, size_t component_max) {
+  // A mask that starts with a letter meets most names there: decide it
+  // without splitting either into components.
+  if (component_max > 0 && !pattern.empty() && !name.empty() && name[0] != '.' &&
+      pattern[0] != '.' &&
+      pattern[0] != '?' && pattern[0] != '*' && !CharEqualsIgnoringCase(pattern[0], name[0])) {
+    return false;
+  }
   size_t p = 0;
   size_t n = 0;
   while (p < pattern.size() && n < name.size()) {

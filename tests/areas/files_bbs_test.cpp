@@ -318,6 +318,42 @@ INSTANTIATE_TEST_SUITE_P(
         SurviveCase{"LongContinuation", "FOO.ZIP      x\r\n" + std::string(100000, 'e') + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines read as written view the area's image; a line whose tabs were
+// expanded, or that was cut after its name, has bytes of its own only when
+// they differ from the image.
+TEST(FilesBbsReaderTest, LinesViewTheImageTheAreaKeeps) {
+  Config config = CountersConfig();
+  std::string text = "A.ZIP [01] first\r\n second\r\n\ttabbed\r\n-- a comment\r\n";
+  FileArea area;
+  MemoryTally tally;
+  ReadFilesBbs(std::string(text), area, config, tally);
+  ASSERT_TRUE(area.list_image);
+  const std::string& image = *area.list_image;
+  std::vector<bool> views;
+  for (const FileRecord& r : area.records) {
+    for (const DescLine& line : r.lines) {
+      views.push_back(line.text.is_view());
+      if (line.text.is_view()) {
+        EXPECT_GE(line.text.data(), image.data());
+        EXPECT_LE(line.text.data() + line.text.size(), image.data() + image.size());
+      }
+    }
+  }
+  EXPECT_EQ(views, (std::vector<bool>{true, true, false, true}));
+  // Moving the area moves no bytes: its records view them while the image
+  // is held.
+  FileArea moved = std::move(area);
+  FileRecords records = std::move(moved.records);
+  std::shared_ptr<const std::string> kept = moved.list_image;
+  moved = FileArea();
+  std::vector<std::string> texts;
+  for (const FileRecord& r : records) {
+    for (const DescLine& line : r.lines) texts.push_back(line.text);
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"first", " second", "        tabbed", "-- a comment"}));
+}
+
 // A real write failure: a file-size limit in a child process.
 TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {
   ScopedTempDir dir;

@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"QuestionNeedsChar", "FILE?.ZIP", "FILE.ZIP", false},
         MatchCase{"EmptyBoth", "", "", true}, MatchCase{"EmptyPattern", "", "A", false},
         MatchCase{"EmptyName", "*", "", false}, MatchCase{"PatternLonger", "A.B", "A", false},
-        MatchCase{"TrailingDotName", "FILE", "FILE.", true}),
+        MatchCase{"TrailingDotName", "FILE", "FILE.", true},
+        MatchCase{"FirstLetterIgnoringCase", "files.*", "FILES.BBS", true},
+        MatchCase{"FirstLetterDiffers", "FILES.*", "GAME.ZIP", false},
+        MatchCase{"LetterAgainstDotName", "A*", ".A", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class XcmpTest : public ::testing::TestWithParam<MatchCase> {};
