@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -32,12 +33,26 @@ void AppendCrLf(std::string& out, std::string_view text) {
   out.append(text);
 }
 
+// The counter as "%0*u" or "%*u" print it into a 64-byte buffer: padded to
+// WIDTH, and cut at 63 characters.
+void AppendCounter(std::string& out, unsigned value, size_t width, bool zeroed) {
+  constexpr size_t kMaxChars = 63;
+  char digits[16];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const size_t pad = std::min(width > count ? width - count : 0, kMaxChars);
+  out.append(pad, zeroed ? '0' : ' ');
+  for (size_t i = 0; i < count && pad + i < kMaxChars; ++i) out += digits[count - 1 - i];
+}
+
 // The text of one area's list, lines ended by CR LF.
 std::string FormatRecords(const FileArea& area, const Config& config) {
   const int name_width = config.short_desc_write > 0 ? config.short_desc_write - 1 : 0;
   const std::string indent(config.long_desc_write, ' ');
   std::string out;
-  char buffer[64];
   for (const FileRecord& record : area.records) {
     if (IsCommentBlock(record)) {
       for (const DescLine& line : record.lines) {
@@ -54,10 +69,8 @@ std::string FormatRecords(const FileArea& area, const Config& config) {
       // A name that fills its field would run into the counter and be read
       // back as a comment line.
       if (name.size() >= static_cast<size_t>(name_width)) out += ' ';
-      std::snprintf(buffer, sizeof buffer, config.dlc_zeroed ? "%0*u" : "%*u",
-                    static_cast<int>(config.dlc_length), static_cast<unsigned>(record.downloads));
       if (config.dlc_start) AppendCrLf(out, std::string_view(&config.dlc_start, 1));
-      out += buffer;
+      AppendCounter(out, record.downloads, config.dlc_length, config.dlc_zeroed);
       if (config.dlc_end) AppendCrLf(out, std::string_view(&config.dlc_end, 1));
     }
     bool first = true;

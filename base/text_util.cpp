@@ -25,8 +25,8 @@ bool strcmpx(std::string_view pattern, std::string_view name, size_t component_m
   // A mask that starts with a letter meets most names there: decide it
   // without splitting either into components.
   if (component_max > 0 && !pattern.empty() && !name.empty() && name[0] != '.' &&
-      pattern[0] != '.' &&
-      pattern[0] != '?' && pattern[0] != '*' && !CharEqualsIgnoringCase(pattern[0], name[0])) {
+      pattern[0] != '.' && pattern[0] != '?' && pattern[0] != '*' &&
+      !CharEqualsIgnoringCase(pattern[0], name[0])) {
     return false;
   }
   size_t p = 0;

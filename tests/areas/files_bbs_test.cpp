@@ -168,6 +168,36 @@ TEST_F(FilesBbsWriterTest, CounterFormats) {
   EXPECT_EQ(Write(), "FOO.ZIP     [ 7] a\r\n");
 }
 
+TEST_F(FilesBbsWriterTest, CounterWidths) {
+  struct Row {
+    const char* name;
+    uint8_t length;
+    bool zeroed;
+    uint16_t downloads;
+    std::string counter;
+  } rows[] = {
+      {"width 0", 0, false, 0, "0"},
+      {"width 1, wider value", 1, true, 65535, "65535"},
+      {"width 5, exact", 5, true, 12345, "12345"},
+      {"width 6, zeroed", 6, true, 42, "000042"},
+      // The field was formatted into 64 bytes: 63 characters, the digits cut.
+      {"width 63, fits", 63, false, 123, std::string(60, ' ') + "123"},
+      {"width 64, last digit cut", 64, true, 4567, std::string(60, '0') + "456"},
+      {"width 200, only padding", 200, false, 9, std::string(63, ' ')},
+  };
+  config_.dlc_support = true;
+  config_.dlc_start = '[';
+  config_.dlc_end = ']';
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    area_.records.clear();
+    config_.dlc_length = row.length;
+    config_.dlc_zeroed = row.zeroed;
+    File("A.ZIP", row.downloads, {"d"});
+    EXPECT_EQ(Write(), "A.ZIP       [" + row.counter + "] d\r\n");
+  }
+}
+
 TEST_F(FilesBbsWriterTest, FullWidthNameKeepsABlankBeforeTheCounter) {
   config_.dlc_support = true;
   config_.dlc_start = '[';

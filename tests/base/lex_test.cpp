@@ -195,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"TabsExpandedPastTheLimit", Repeat('\t', 200) + "X\n", {Repeat(' ', 1600) + "X"}},
         WholeCase{"SplitsLikeMemGets", "A\r\n\r\nB\rC\n\nD \t\n", {"A", "", "B", "C", "D"}},
         WholeCase{"BareCrBeforeCrLf", "A\rB\r\nC\r", {"A", "B", "C"}},
-        WholeCase{"LastLineUnended", "A\r\nB  ", {"A", "B"}},
-        WholeCase{"Empty", "", {}}),
+        WholeCase{"LastLineUnended", "A\r\nB  ", {"A", "B"}}, WholeCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemGets, FalseWhenPositionBeyondSize) {
