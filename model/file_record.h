@@ -83,6 +83,7 @@ class LineText {
   bool operator==(const LineText& other) const { return view() == other.view(); }
   bool operator==(std::string_view other) const { return view() == other; }
   bool operator==(const char* other) const { return view() == other; }
+  bool operator==(const std::string& other) const { return view() == other; }
 
  private:
   std::string owned_;

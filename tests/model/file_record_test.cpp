@@ -144,6 +144,10 @@ TEST(FileRecordTest, ALineViewsItsBytesUntilItIsChanged) {
   viewed.text = std::string("own");
   EXPECT_FALSE(viewed.text.is_view());
   EXPECT_EQ(viewed.text, "own");
+  // It compares with strings, views and other lines either way round.
+  const std::string own = "own";
+  EXPECT_TRUE(viewed.text == own && own == viewed.text);
+  EXPECT_TRUE(viewed.text != std::string_view("TEXT") && copy.text != viewed.text);
 }
 
 TEST(FileRecordTest, TrimTrailingEmpty) {
