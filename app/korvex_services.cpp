@@ -7,6 +7,7 @@
 #include "areas/describe_records.h"
 #include "areas/file_database.h"
 #include "areas/files_bbs.h"
+#include "base/keep_until_exit.h"
 #include "base/memory_tally.h"
 #include "config/config_dump.h"
 #include "config/filearea_reader.h"
@@ -165,3 +166,5 @@ bool KorvexServices::WriteFileList(size_t list) {
                           ProgramVersionText(banner_name_), *screen_},
                          list);
 }
+
+void KorvexServices::KeepRecordsUntilExit() { KeepUntilExit(std::move(areas_)); }

@@ -61,6 +61,10 @@ class KorvexServices : public ModeServices {
   uint32_t MemoryTotal() override;
   StatusScreen& screen() override { return *screen_; }
 
+  // The areas and their records go with the process when it ends: walking
+  // them to free them would only cost time.
+  void KeepRecordsUntilExit();
+
  private:
   AnalysisContext MakeAnalysisContext();
   void KeepReadsOnBoard();

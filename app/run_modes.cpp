@@ -534,6 +534,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   RunModes modes(flavour, platform, console, log, services);
   modes.SetDryRun(overlay ? &*overlay : nullptr);
   int status = modes.Run(args);
+  services.KeepRecordsUntilExit();
   SetActiveLog(nullptr);
   return status;
 }

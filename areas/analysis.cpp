@@ -139,7 +139,6 @@ void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
 // False when the list was found and refused.
 bool ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
   std::string owned;
-  const std::string* bytes = &owned;
   if (ctx.update_mode || !image) {
     std::optional<std::string> read = ReadWholeFile(ctx.platform, area.list_path);
     if (read) {
@@ -152,10 +151,10 @@ bool ReadList(AnalysisContext& ctx, FileArea& area, ListImage* image) {
       lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
     }
   } else {
-    bytes = &image->bytes;
+    owned = std::move(image->bytes);
   }
-  MemText text{bytes->data(), static_cast<uint32_t>(bytes->size()), 0};
-  ReadFilesBbs(text, area, ctx.config, ctx.tally);
+  // The records' lines view these bytes, which the area keeps from here on.
+  ReadFilesBbs(std::move(owned), area, ctx.config, ctx.tally);
   ctx.screen.Memory(ctx.tally.get());
   return true;
 }

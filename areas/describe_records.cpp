@@ -17,17 +17,18 @@ bool MatchesAnyMask(const std::vector<std::string>& masks, std::string_view name
 
 void DescribeFile(FileArea& area, AutoUueDef* auto_uue, FileRecord& record, DescribeContext& ctx,
                   DescriptionSources& sources) {
-  const char* name = record.name.c_str();
-  std::string path = area.download_path + name;
-  DescribeTarget target{area, record, path, auto_uue};
-
   if (MatchesAnyMask(ctx.config.redescript, record.name.view())) FreeLines(record.lines);
 
-  if (!record.lines.empty()) {
-    if ((ctx.options.flags & kOptDiz) != 0) sources.AddMissingDescription(ctx, target);
+  // Most records keep their lines: their path is made only when it is used.
+  const bool described = !record.lines.empty();
+  if (described && (ctx.options.flags & kOptDiz) == 0) return;
+  if (!described && MatchesAnyMask(ctx.config.no_desc_files, record.name.view())) return;
+  const std::string path = area.download_path + record.name.c_str();
+  DescribeTarget target{area, record, path, auto_uue};
+  if (described) {
+    sources.AddMissingDescription(ctx, target);
     return;
   }
-  if (MatchesAnyMask(ctx.config.no_desc_files, record.name.view())) return;
 
   ctx.screen.FileLine(record.name.view(), kFileLineSought);
   if ((ctx.options.flags & kOptSlow) != 0) ctx.platform.Sleep(10);

@@ -73,7 +73,7 @@ void Strip(std::string& line, const WrapDef& wrap) {
 std::string JoinLines(const DescLines& lines) {
   std::string text;
   for (const DescLine& line : lines) {
-    const std::string& s = line.text;
+    const std::string_view s = line.text;
     size_t i = 0;
     while (i < s.size() && IsWrapSpace(s[i])) ++i;
     if (i == s.size()) continue;
@@ -158,6 +158,6 @@ DescLines Rewrap(const DescLines& lines, uint16_t width, MemoryTally& tally) {
 
 void ManipulateDescription(DescLines& lines, const WrapDef& wrap, MemoryTally& tally) {
   if (!CheckDescription(lines, wrap.check_mode)) return;
-  for (DescLine& line : lines) ReplaceAndStrip(line.text, wrap);
+  for (DescLine& line : lines) ReplaceAndStrip(line.text.Own(), wrap);
   if (wrap.wrap_len != 0) lines = Rewrap(lines, wrap.wrap_len, tally);
 }

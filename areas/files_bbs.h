@@ -8,8 +8,10 @@
 #include "config/config.h"
 #include "model/file_area.h"
 
-// Replaces area.records with the records of text, read from its read
-// position to its end.
+// Replaces area.records with the records of bytes, which become the area's
+// list_image: the lines that the reader does not change are views of it.
+void ReadFilesBbs(std::string bytes, FileArea& area, const Config& config, MemoryTally& tally);
+// The same for text, read from its read position to its end.
 void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTally& tally);
 
 // The temporary and backup paths beside a list: FILES.BB$ and FILES.Bak.

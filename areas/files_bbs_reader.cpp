@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,12 @@ class FilesBbsReader {
   FilesBbsReader(FileArea& area, const Config& config, MemoryTally& tally)
       : area_(area), config_(config), tally_(tally) {}
 
-  void Line(std::string_view line) {
+  // Where the line's bytes are: in the area's image, which the lines may
+  // view, or in a buffer of the caller's.
+  enum Source { kInImage, kCopied };
+
+  void Line(std::string_view line, Source source) {
+    in_image_ = source == kInImage;
     if (line.empty() || line[0] == ' ') {
       Continuation(line);
       return;
@@ -56,6 +62,14 @@ class FilesBbsReader {
     if (state_ == State::kInFile) TrimTrailingEmpty(current_->lines, tally_);
   }
 
+  void Append(std::string_view text) {
+    if (in_image_) {
+      AppendLineView(current_->lines, text, tally_);
+    } else {
+      AppendLine(current_->lines, text, tally_);
+    }
+  }
+
   void StartComment() {
     current_ = &AppendRecord(area_.records, tally_);
     (void)current_->name.Set(kCommentBlockName);
@@ -71,7 +85,7 @@ class FilesBbsReader {
       StartComment();
       if (ended_empty) AppendLine(current_->lines, std::string_view(), tally_);
     }
-    AppendLine(current_->lines, line, tally_);
+    Append(line);
   }
 
   void Continuation(std::string_view line) {
@@ -84,7 +98,7 @@ class FilesBbsReader {
       text = line.substr(std::min<size_t>(first, config_.long_desc_read));
     }
     if (skip_ || IsKilled(config_, text)) return;
-    AppendLine(current_->lines, text, tally_);
+    Append(text);
   }
 
   void File(std::string_view line, size_t word_end) {
@@ -118,7 +132,7 @@ class FilesBbsReader {
     start = ReadCounter(line, start);
 
     std::string_view first = line.substr(std::min(start, line.size()));
-    if (!IsKilled(config_, first)) AppendLine(current_->lines, first, tally_);
+    if (!IsKilled(config_, first)) Append(first);
     state_ = State::kInFile;
     skip_ = false;
   }
@@ -154,15 +168,33 @@ class FilesBbsReader {
   State state_ = State::kStart;
   FileRecord* current_ = nullptr;
   bool skip_ = false;
+  bool in_image_ = false;
 };
 
 }  // namespace
 
-void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTally& tally) {
+void ReadFilesBbs(std::string bytes, FileArea& area, const Config& config, MemoryTally& tally) {
   area.records.clear();
+  auto image = std::make_shared<const std::string>(std::move(bytes));
+  area.list_image = image;
   FilesBbsReader reader(area, config, tally);
-  std::string line;
+  MemText text{image->data(), static_cast<uint32_t>(image->size()), 0};
+  std::string_view raw;
+  std::string expanded;
   // Whole lines: a NUL byte or an overlong line must survive the rewrite.
-  while (MemGetsWhole(line, text)) reader.Line(line);
+  while (NextRawLine(text, raw)) {
+    if (raw.find('\t') == std::string_view::npos) {
+      reader.Line(raw, FilesBbsReader::kInImage);
+    } else {
+      ExpandWholeTabs(raw, expanded);
+      reader.Line(expanded, FilesBbsReader::kCopied);
+    }
+  }
   reader.Finish();
+}
+
+void ReadFilesBbs(MemText& text, FileArea& area, const Config& config, MemoryTally& tally) {
+  std::string bytes(text.data + text.pos, text.size - text.pos);
+  text.pos = text.size;
+  ReadFilesBbs(std::move(bytes), area, config, tally);
 }

@@ -1,6 +1,7 @@
 #include "base/lex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/ascii.h"
 #include "base/console.h"
@@ -86,22 +87,34 @@ bool MemGets(std::string& line, MemText& text) {
   return true;
 }
 
-bool MemGetsWhole(std::string& line, MemText& text) {
+bool NextRawLine(MemText& text, std::string_view& raw) {
   if (text.pos >= text.size) return false;
-  uint32_t end = text.pos;
-  while (end < text.size && text.data[end] != '\r' && text.data[end] != '\n') ++end;
-  std::string_view raw(text.data + text.pos, end - text.pos);
-  text.pos = end;
+  const char* start = text.data + text.pos;
+  const size_t left = text.size - text.pos;
+  // Most lines end in CR LF: find the LF, then a CR before it.
+  const void* lf = std::memchr(start, '\n', left);
+  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : left;
+  if (const void* cr = std::memchr(start, '\r', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(cr) - start);
+  }
+  raw = std::string_view(start, length);
+  text.pos += static_cast<uint32_t>(length);
   if (text.pos < text.size) {
     ++text.pos;
     if (text.pos < text.size && text.data[text.pos] == '\n') ++text.pos;
   }
   while (!raw.empty() && IsBlank(raw.back())) raw.remove_suffix(1);
-  if (raw.find('\t') == std::string_view::npos) {
-    line.assign(raw);
-  } else {
-    ExpandTabs(raw, line, std::string::npos);
-  }
+  return true;
+}
+
+void ExpandWholeTabs(std::string_view raw, std::string& line) {
+  ExpandTabs(raw, line, std::string::npos);
+}
+
+bool MemGetsWhole(std::string& line, MemText& text) {
+  std::string_view raw;
+  if (!NextRawLine(text, raw)) return false;
+  ExpandWholeTabs(raw, line);
   return true;
 }
 

@@ -33,6 +33,11 @@ struct MemText {
 // bytes included, and is never cut, so nothing of it is lost on the rewrite.
 // Leaves LastRawLine as it was.
 [[nodiscard]] bool MemGetsWhole(std::string& line, MemText& text);
+// The line MemGetsWhole would read, before its tabs are expanded: a view of
+// text's bytes.
+[[nodiscard]] bool NextRawLine(MemText& text, std::string_view& raw);
+// Expands the tabs of such a line as MemGetsWhole does, into line.
+void ExpandWholeTabs(std::string_view raw, std::string& line);
 
 // The line as WGets or MemGets last read it, trailing blanks removed, before
 // tab expansion. Text after a NUL byte is dropped by both. MemGets cuts a

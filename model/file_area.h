@@ -49,6 +49,9 @@ struct FileArea {
   uint16_t maint_flags = 0;
   int32_t listed = 0;
   std::list<DirEntry> dir_entries;  // newest listing entry first
+  // The FILES.BBS bytes that the lines of records may view: shared, so that
+  // a copy of the area or of its records keeps them.
+  std::shared_ptr<const std::string> list_image;
   FileRecords records;
   // A database hit's records, still as the database stores them, while
   // nothing has needed them decoded (records is empty then); a view of

@@ -1,6 +1,7 @@
 #include "model/file_record.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "base/log.h"
@@ -28,16 +29,25 @@ FileRecord& AppendRecord(FileRecords& records, MemoryTally& tally) {
 
 DescLine& AppendLine(DescLines& lines, size_t length, MemoryTally& tally) {
   DescLine& line = lines.emplace_back();
-  line.text.reserve(length);
+  line.text.Own().reserve(length);
   tally.add(static_cast<int64_t>(length));
   return line;
 }
 
 DescLine& AppendLine(DescLines& lines, std::string_view text, MemoryTally& tally) {
-  DescLine& line = AppendLine(lines, text.size(), tally);
-  line.text.assign(text);
+  DescLine& line = lines.emplace_back(DescLine{LineText(text)});
+  tally.add(static_cast<int64_t>(text.size()));
   return line;
 }
+
+DescLine& AppendLineView(DescLines& lines, std::string_view text, MemoryTally& tally) {
+  DescLine& line = lines.emplace_back();
+  line.text = LineText::View(text);
+  tally.add(static_cast<int64_t>(text.size()));
+  return line;
+}
+
+std::ostream& operator<<(std::ostream& out, const LineText& text) { return out << text.view(); }
 
 void TrimTrailingEmpty(DescLines& lines, MemoryTally& tally) {
   while (!lines.empty() && lines.back().text.empty()) {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <iosfwd>
 #include <list>
 #include <string>
 #include <string_view>
 
 #include "base/memory_tally.h"
+#include "base/node_pool.h"
 
 // Record flags. A file found in the directory carries exactly one of the
 // five age bits; a record without a file carries none.
@@ -31,10 +33,79 @@ inline constexpr uint32_t kDescLineTally = 8;
 // A description line holds at most this many characters.
 inline constexpr size_t kDescLineMax = 1023;
 
-struct DescLine {
-  std::string text;
+// A line's text: a view of the bytes the line was read from (its area's
+// FILES.BBS image, which lives as long as the area's records) until someone
+// changes it, its own string from then on.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(std::string text) : owned_(std::move(text)) {}  // NOLINT: implicit
+  LineText(std::string_view text) : owned_(text) {}        // NOLINT: implicit
+  LineText(const char* text) : owned_(text) {}             // NOLINT: implicit
+
+  // TEXT must outlive the line and every copy of it.
+  static LineText View(std::string_view text) {
+    LineText line;
+    line.view_ = text.data();
+    line.view_size_ = text.size();
+    return line;
+  }
+
+  std::string_view view() const {
+    return view_ != nullptr ? std::string_view(view_, view_size_) : std::string_view(owned_);
+  }
+  operator std::string_view() const { return view(); }          // NOLINT: implicit
+  operator std::string() const { return std::string(view()); }  // NOLINT: implicit
+  // The text as a string of its own, copied out of the bytes it viewed.
+  std::string& Own() {
+    if (view_ != nullptr) {
+      owned_.assign(view_, view_size_);
+      view_ = nullptr;
+    }
+    return owned_;
+  }
+  bool is_view() const { return view_ != nullptr; }
+
+  const char* data() const { return view().data(); }
+  size_t size() const { return view().size(); }
+  bool empty() const { return size() == 0; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size(); }
+  char operator[](size_t i) const { return data()[i]; }
+  char front() const { return view().front(); }
+  char back() const { return view().back(); }
+  size_t find(char c, size_t pos = 0) const { return view().find(c, pos); }
+  size_t find(std::string_view s, size_t pos = 0) const { return view().find(s, pos); }
+  bool starts_with(std::string_view s) const { return view().starts_with(s); }
+  std::string_view substr(size_t pos, size_t n = std::string_view::npos) const {
+    return view().substr(pos, n);
+  }
+  bool operator==(const LineText& other) const { return view() == other.view(); }
+  bool operator==(std::string_view other) const { return view() == other; }
+  bool operator==(const char* other) const { return view() == other; }
+  bool operator==(const std::string& other) const { return view() == other; }
+
+ private:
+  std::string owned_;
+  const char* view_ = nullptr;
+  size_t view_size_ = 0;
 };
-using DescLines = std::list<DescLine>;
+std::ostream& operator<<(std::ostream& out, const LineText& text);
+inline std::string operator+(std::string left, const LineText& right) {
+  return std::move(left.append(right.view()));
+}
+inline std::string operator+(const LineText& left, std::string_view right) {
+  return std::string(left.view()).append(right);
+}
+inline std::string operator+(const char* left, const LineText& right) {
+  return std::string(left).append(right.view());
+}
+
+struct DescLine {
+  LineText text;
+};
+// The nodes come from the thread's pool: see base/node_pool.h.
+using DescLines = std::list<DescLine, PoolAllocator<DescLine>>;
 
 // The name field of a stored record is 60 bytes with its terminator.
 class RecordName {
@@ -69,7 +140,7 @@ struct FileRecord {
   uint8_t flags = 0;
   DescLines lines;
 };
-using FileRecords = std::list<FileRecord>;
+using FileRecords = std::list<FileRecord, PoolAllocator<FileRecord>>;
 
 inline constexpr char kCommentBlockName[] = "-";
 
@@ -85,6 +156,8 @@ FileRecord& AppendRecord(FileRecords& records, MemoryTally& tally);
 DescLine& AppendLine(DescLines& lines, size_t length, MemoryTally& tally);
 // The same, with the text copied in; counts its length.
 DescLine& AppendLine(DescLines& lines, std::string_view text, MemoryTally& tally);
+// The same with a view of TEXT, which must outlive the line (see LineText).
+DescLine& AppendLineView(DescLines& lines, std::string_view text, MemoryTally& tally);
 
 // Removes every empty line from the end of the list; each takes its text
 // length + 8 bytes off the tally. Empty lines before the last non-empty one

@@ -168,6 +168,36 @@ TEST_F(FilesBbsWriterTest, CounterFormats) {
   EXPECT_EQ(Write(), "FOO.ZIP     [ 7] a\r\n");
 }
 
+TEST_F(FilesBbsWriterTest, CounterWidths) {
+  struct Row {
+    const char* name;
+    uint8_t length;
+    bool zeroed;
+    uint16_t downloads;
+    std::string counter;
+  } rows[] = {
+      {"width 0", 0, false, 0, "0"},
+      {"width 1, wider value", 1, true, 65535, "65535"},
+      {"width 5, exact", 5, true, 12345, "12345"},
+      {"width 6, zeroed", 6, true, 42, "000042"},
+      // The field was formatted into 64 bytes: 63 characters, the digits cut.
+      {"width 63, fits", 63, false, 123, std::string(60, ' ') + "123"},
+      {"width 64, last digit cut", 64, true, 4567, std::string(60, '0') + "456"},
+      {"width 200, only padding", 200, false, 9, std::string(63, ' ')},
+  };
+  config_.dlc_support = true;
+  config_.dlc_start = '[';
+  config_.dlc_end = ']';
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    area_.records.clear();
+    config_.dlc_length = row.length;
+    config_.dlc_zeroed = row.zeroed;
+    File("A.ZIP", row.downloads, {"d"});
+    EXPECT_EQ(Write(), "A.ZIP       [" + row.counter + "] d\r\n");
+  }
+}
+
 TEST_F(FilesBbsWriterTest, FullWidthNameKeepsABlankBeforeTheCounter) {
   config_.dlc_support = true;
   config_.dlc_start = '[';
@@ -317,6 +347,42 @@ INSTANTIATE_TEST_SUITE_P(
         SurviveCase{"LongComment", "-" + std::string(100000, 'c') + "\r\nA.ZIP        y\r\n"},
         SurviveCase{"LongContinuation", "FOO.ZIP      x\r\n" + std::string(100000, 'e') + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Lines read as written view the area's image; a line whose tabs were
+// expanded, or that was cut after its name, has bytes of its own only when
+// they differ from the image.
+TEST(FilesBbsReaderTest, LinesViewTheImageTheAreaKeeps) {
+  Config config = CountersConfig();
+  std::string text = "A.ZIP [01] first\r\n second\r\n\ttabbed\r\n-- a comment\r\n";
+  FileArea area;
+  MemoryTally tally;
+  ReadFilesBbs(std::string(text), area, config, tally);
+  ASSERT_TRUE(area.list_image);
+  const std::string& image = *area.list_image;
+  std::vector<bool> views;
+  for (const FileRecord& r : area.records) {
+    for (const DescLine& line : r.lines) {
+      views.push_back(line.text.is_view());
+      if (line.text.is_view()) {
+        EXPECT_GE(line.text.data(), image.data());
+        EXPECT_LE(line.text.data() + line.text.size(), image.data() + image.size());
+      }
+    }
+  }
+  EXPECT_EQ(views, (std::vector<bool>{true, true, false, true}));
+  // Moving the area moves no bytes: its records view them while the image
+  // is held.
+  FileArea moved = std::move(area);
+  FileRecords records = std::move(moved.records);
+  std::shared_ptr<const std::string> kept = moved.list_image;
+  moved = FileArea();
+  std::vector<std::string> texts;
+  for (const FileRecord& r : records) {
+    for (const DescLine& line : r.lines) texts.push_back(line.text);
+  }
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"first", " second", "        tabbed", "-- a comment"}));
+}
 
 // A real write failure: a file-size limit in a child process.
 TEST(FilesBbsWriterDisk, FileSizeLimitLeavesTheOldListUntouched) {

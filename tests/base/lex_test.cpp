@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"LongLineWhole", Repeat('y', 100000) + "\r\nNEXT", {Repeat('y', 100000), "NEXT"}},
         WholeCase{"TabsExpandedPastTheLimit", Repeat('\t', 200) + "X\n", {Repeat(' ', 1600) + "X"}},
         WholeCase{"SplitsLikeMemGets", "A\r\n\r\nB\rC\n\nD \t\n", {"A", "", "B", "C", "D"}},
-        WholeCase{"Empty", "", {}}),
+        WholeCase{"BareCrBeforeCrLf", "A\rB\r\nC\r", {"A", "B", "C"}},
+        WholeCase{"LastLineUnended", "A\r\nB  ", {"A", "B"}}, WholeCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemGets, FalseWhenPositionBeyondSize) {

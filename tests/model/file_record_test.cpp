@@ -124,6 +124,32 @@ TEST(FileRecordTest, AppendCountsRecordsAndLineRoom) {
   EXPECT_EQ(tally.get(), 144u);
 }
 
+TEST(FileRecordTest, ALineViewsItsBytesUntilItIsChanged) {
+  std::string image = "SHARED TEXT";
+  MemoryTally tally;
+  DescLines lines;
+  DescLine& viewed = AppendLineView(lines, std::string_view(image).substr(7), tally);
+  EXPECT_EQ(tally.get(), 4u);
+  EXPECT_TRUE(viewed.text.is_view());
+  EXPECT_EQ(viewed.text.data(), image.data() + 7);
+  DescLine copy = viewed;
+  EXPECT_EQ(copy.text.data(), image.data() + 7);
+  // A change copies the text out first; the bytes viewed stay as they were.
+  copy.text.Own().append("!");
+  EXPECT_FALSE(copy.text.is_view());
+  EXPECT_EQ(copy.text, "TEXT!");
+  EXPECT_EQ(viewed.text, "TEXT");
+  EXPECT_EQ(image, "SHARED TEXT");
+  // What is assigned is owned.
+  viewed.text = std::string("own");
+  EXPECT_FALSE(viewed.text.is_view());
+  EXPECT_EQ(viewed.text, "own");
+  // It compares with strings, views and other lines either way round.
+  const std::string own = "own";
+  EXPECT_TRUE(viewed.text == own && own == viewed.text);
+  EXPECT_TRUE(viewed.text != std::string_view("TEXT") && copy.text != viewed.text);
+}
+
 TEST(FileRecordTest, TrimTrailingEmpty) {
   struct Row {
     const char* name;
