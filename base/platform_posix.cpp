@@ -569,19 +569,24 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
   std::vector<std::string> folded;
   found.reserve(256);
   folded.reserve(256);
-  // Every name, for the case lookups of the names in it from now on.
-  std::string names;
+  // Every name, for the case lookups of the names in it from now on; those
+  // of the entries left out of the listing apart.
+  DirectoryNames names;
+  size_t name_bytes = 0;
   while (struct dirent* e = readdir(d)) {
     const std::string_view name(e->d_name);
-    if (name != "." && name != "..") {
-      names.append(name);
-      names += '\0';
+    if (e->d_name[0] == '.') {
+      if (name != "." && name != "..") names.others.emplace_back(name);
+      continue;
     }
-    if (e->d_name[0] == '.') continue;
     struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+      names.others.emplace_back(name);
+      continue;
+    }
     DirEntry& entry = found.emplace_back();
     entry.name = e->d_name;
+    name_bytes += entry.name.size() + 1;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
     DosDateTime when = PackDosDateTime(local_times_.Convert(st.st_mtime));
     entry.write_date = when.date;
@@ -591,7 +596,6 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     for (char& c : key) c = AsciiLower(c);
   }
   closedir(d);
-  paths_.NoteListing(dir, host, std::move(names));
   std::vector<uint32_t> order(found.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -600,7 +604,20 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
   });
   std::vector<DirEntry> entries;
   entries.reserve(found.size());
-  for (uint32_t i : order) entries.push_back(std::move(found[i]));
+  names.in_order.resize(found.size());
+  names.names.resize(name_bytes);
+  size_t at = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::string& name = found[order[k]].name;
+    names.in_order[k] = static_cast<uint32_t>(at);
+    std::memcpy(names.names.data() + at, name.c_str(), name.size() + 1);
+    at += name.size() + 1;
+    entries.push_back(std::move(found[order[k]]));
+  }
+  // Offsets are 32-bit; a directory beyond that keeps to the lookups on disk.
+  if (name_bytes <= std::numeric_limits<uint32_t>::max()) {
+    paths_.NoteListing(dir, host, std::move(names));
+  }
   return entries;
 }
 

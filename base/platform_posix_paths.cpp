@@ -20,13 +20,6 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-// FNV-1a of the name with A-Z folded.
-uint32_t FoldedHash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
-  return h;
-}
-
 bool Contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -134,11 +127,26 @@ const std::string* HostPaths::HeldHostPath(std::string_view board_path) const {
   return nullptr;
 }
 
+std::vector<uint32_t>::const_iterator HostPaths::KnownNames::FirstFolded(
+    std::string_view name) const {
+  const std::string key = AsciiLowered(name);
+  // Whether the name at OFFSET folds to below KEY, without measuring it first.
+  auto below = [&](uint32_t offset, const std::string& folded) {
+    const char* s = names.data() + offset;
+    for (size_t i = 0; i < folded.size(); ++i) {
+      const auto c = static_cast<unsigned char>(AsciiLower(s[i]));
+      const auto k = static_cast<unsigned char>(folded[i]);
+      if (c != k) return c < k;
+    }
+    return false;
+  };
+  return std::lower_bound(in_order.begin(), in_order.end(), key, below);
+}
+
 bool HostPaths::KnownNames::Listed(std::string_view name) const {
-  const uint64_t h = uint64_t{FoldedHash(name)} << 32;
-  for (auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h);
-       it != by_hash.end() && (*it & ~uint64_t{0xFFFFFFFF}) == h; ++it) {
-    if (std::string_view(names.data() + static_cast<uint32_t>(*it)) == name) return true;
+  for (auto it = FirstFolded(name); it != in_order.end() && EqualsIgnoringCase(At(*it), name);
+       ++it) {
+    if (At(*it) == name) return true;
   }
   return false;
 }
@@ -148,16 +156,15 @@ bool HostPaths::KnownNames::Has(std::string_view name) const {
 }
 
 std::string_view HostPaths::KnownNames::Spelling(std::string_view name) const {
-  if (Has(name)) return name;
+  if (Contains(added, name)) return name;
   std::string_view best;
-  const uint64_t h = uint64_t{FoldedHash(name)} << 32;
-  for (auto it = std::lower_bound(by_hash.begin(), by_hash.end(), h);
-       it != by_hash.end() && (*it & ~uint64_t{0xFFFFFFFF}) == h; ++it) {
-    std::string_view candidate(names.data() + static_cast<uint32_t>(*it));
-    if (EqualsIgnoringCase(candidate, name) && !Contains(removed, candidate) &&
-        (best.empty() || candidate < best)) {
-      best = candidate;
-    }
+  // The variants are in byte order: the first one not removed is the first.
+  for (auto it = FirstFolded(name); it != in_order.end() && EqualsIgnoringCase(At(*it), name);
+       ++it) {
+    const std::string_view candidate = At(*it);
+    if (Contains(removed, candidate)) continue;
+    if (candidate == name) return name;
+    if (best.empty()) best = candidate;
   }
   for (const std::string& candidate : added) {
     if (EqualsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
@@ -165,18 +172,13 @@ std::string_view HostPaths::KnownNames::Spelling(std::string_view name) const {
   return best.empty() ? name : best;
 }
 
-void HostPaths::NoteListing(std::string_view board_dir, std::string host_dir, std::string names) {
+void HostPaths::NoteListing(std::string_view board_dir, std::string host_dir,
+                            DirectoryNames names) {
   if (host_dir.size() > 1 && host_dir.back() == '/') host_dir.pop_back();
   KnownNames known;
-  for (size_t at = 0; at < names.size() && at <= 0xFFFFFFFFu;) {
-    const size_t end = names.find('\0', at);
-    if (end == std::string::npos) break;
-    known.by_hash.push_back(
-        uint64_t{FoldedHash(std::string_view(names).substr(at, end - at))} << 32 | at);
-    at = end + 1;
-  }
-  std::sort(known.by_hash.begin(), known.by_hash.end());
-  known.names = std::move(names);
+  known.names = std::move(names.names);
+  known.in_order = std::move(names.in_order);
+  known.added = std::move(names.others);
   known_by_board_[FoldBoardPath(board_dir)] = host_dir;
   known_[std::move(host_dir)] = std::move(known);
 }

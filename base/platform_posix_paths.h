@@ -16,6 +16,15 @@
 #include <utility>
 #include <vector>
 
+// The names of a listed directory: NAMES holds them each ended by '\0',
+// IN_ORDER their offsets in ascending order of the folded name (then of the
+// name itself), OTHERS the names left out of that order.
+struct DirectoryNames {
+  std::string names;
+  std::vector<uint32_t> in_order;
+  std::vector<std::string> others;
+};
+
 // A host path, and what the lstat that the mapping took of it said: ST when
 // FOUND, else the errno MISSING (0: no lstat was taken).
 struct MappedPath {
@@ -43,15 +52,14 @@ class HostPaths {
   void Hold(std::span<const std::string_view> paths);
   void Release() { held_.clear(); }
 
-  // The names of a directory just listed: BOARD_DIR as the listing was
-  // asked for, HOST_DIR as found, NAMES every entry but "." and "..", each
-  // ended by '\0'. The
-  // names in it are looked up there from now on without another listing,
-  // and a name not among them is taken as missing without a stat; what we
-  // make, rename and remove in it is noted below. Others may change the
-  // directory meanwhile: a name we create is still made exclusively, so a
-  // stale listing at worst leaves a twin in another case.
-  void NoteListing(std::string_view board_dir, std::string host_dir, std::string names);
+  // The names of a directory just listed, every entry but "." and "..":
+  // BOARD_DIR as the listing was asked for, HOST_DIR as found. The names in
+  // it are looked up there from now on without another listing, and a name
+  // not among them is taken as missing without a stat; what we make, rename
+  // and remove in it is noted below. Others may change the directory
+  // meanwhile: a name we create is still made exclusively, so a stale
+  // listing at worst leaves a twin in another case.
+  void NoteListing(std::string_view board_dir, std::string host_dir, DirectoryNames names);
   // HOST_PATH was made, or put in place by a rename or a link; or it is gone.
   void NoteMade(const std::string& host_path);
   void NoteGone(const std::string& host_path);
@@ -64,13 +72,15 @@ class HostPaths {
   int lookup_listings() const { return lookup_listings_; }
 
  private:
-  // One listed directory's names, each ended by '\0', and their places by
-  // the hash of the folded name.
+  // One listed directory's names, with what we changed since.
   struct KnownNames {
-    std::string names;
-    std::vector<uint64_t> by_hash;     // hash << 32 | offset
-    std::vector<std::string> added;    // made by us since the listing
+    std::string names;                 // of the listing, in order
+    std::vector<uint32_t> in_order;    // offsets into `names`
+    std::vector<std::string> added;    // left out of the order, or made by us since
     std::vector<std::string> removed;  // of `names`, removed by us since
+    // The first of `in_order` whose folded name is not below NAME's.
+    std::vector<uint32_t>::const_iterator FirstFolded(std::string_view name) const;
+    std::string_view At(uint32_t offset) const { return names.data() + offset; }
     bool Listed(std::string_view name) const;
     bool Has(std::string_view name) const;
     // NAME as spelt here: itself when it is here, else its first case
