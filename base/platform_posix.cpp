@@ -154,13 +154,26 @@ bool CopyFile(Platform& platform, const std::string& from, const std::string& to
   return ok && copy.Commit();
 }
 
+std::string NextNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
 // A name beside TARGET that nothing else uses, for putting a file in place by rename.
 std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
   for (;;) {
-    std::string name = target + ".~" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1));
+    std::string name = NextNameBeside(target);
     if (!Exists(name)) return name;
+  }
+}
+
+// A new link to SOURCE under a name beside TARGET; the name, or empty when
+// none could be made. The link itself finds a name in use.
+std::string LinkBeside(const std::string& source, const std::string& target) {
+  for (;;) {
+    std::string name = NextNameBeside(target);
+    if (link(source.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) return std::string();
   }
 }
 
@@ -206,6 +219,18 @@ std::optional<std::string> OpenFilePath(int fd) {
 PosixPlatform::PosixPlatform() : start_(std::chrono::steady_clock::now()) {
   // A file-size limit must fail the write (EFBIG), not kill the run.
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool PosixPlatform::StatOf(const MappedPath& mapped, struct stat& st) {
+  if (mapped.missing != 0) {
+    errno = mapped.missing;
+    return false;
+  }
+  if (mapped.found && !S_ISLNK(mapped.st.st_mode)) {
+    st = mapped.st;
+    return true;
+  }
+  return stat(mapped.host.c_str(), &st) == 0;
 }
 
 bool PosixPlatform::Noted(bool ok) {
@@ -279,9 +304,11 @@ bool PosixPlatform::CheckRegular(const struct stat& st) {
 // the open file, which is what is read.
 int PosixPlatform::OpenForReading(std::string_view path) {
   refused_ = false;
-  const std::string host = MapToHostPath(path);
-  struct stat st;
-  if (!Noted(lstat(host.c_str(), &st) == 0)) return -1;
+  const MappedPath mapped = paths_.MapFound(path);
+  const std::string& host = mapped.host;
+  struct stat st = mapped.st;
+  errno = mapped.missing;
+  if (!mapped.found && !Noted(mapped.missing == 0 && lstat(host.c_str(), &st) == 0)) return -1;
   const bool link = S_ISLNK(st.st_mode);
   if (link && !LinkStaysInside(host, -1)) return -1;
   if (link && !Noted(stat(host.c_str(), &st) == 0)) return -1;
@@ -318,29 +345,32 @@ std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, Writ
     errno = EISDIR;
   }
   if (!Noted(fd >= 0)) return nullptr;
+  paths_.NoteMade(host);
   return std::make_unique<PosixOutputFile>(fd);
 }
 
 bool PosixPlatform::FileExists(std::string_view path) {
   struct stat st;
-  return stat(MapToHostPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return StatOf(paths_.MapFound(path), st) && !S_ISDIR(st.st_mode);
 }
 
 bool PosixPlatform::DirectoryExists(std::string_view path) {
   struct stat st;
-  return stat(MapToHostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return StatOf(paths_.MapFound(path), st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<uint64_t> PosixPlatform::FileSize(std::string_view path) {
   struct stat st;
-  if (stat(MapToHostPath(path).c_str(), &st) != 0) return std::nullopt;
+  if (!StatOf(paths_.MapFound(path), st)) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
 }
 
 bool PosixPlatform::RemoveFile(std::string_view path) {
-  std::string host = MapToHostPath(path);
-  struct stat st;
-  if (!Noted(lstat(host.c_str(), &st) == 0)) return false;
+  const MappedPath mapped = paths_.MapFound(path);
+  const std::string& host = mapped.host;
+  struct stat st = mapped.st;
+  errno = mapped.missing;
+  if (!mapped.found && !Noted(mapped.missing == 0 && lstat(host.c_str(), &st) == 0)) return false;
   if (S_ISDIR(st.st_mode)) {
     last_error_ = std::strerror(EISDIR);
     return false;
@@ -348,11 +378,18 @@ bool PosixPlatform::RemoveFile(std::string_view path) {
   if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
     (void)chmod(host.c_str(), (st.st_mode & 07777) | S_IWUSR);
   }
-  return Noted(unlink(host.c_str()) == 0);
+  if (!Noted(unlink(host.c_str()) == 0)) return false;
+  paths_.NoteGone(host);
+  return true;
 }
 
 bool PosixPlatform::RenameFile(std::string_view from, std::string_view to) {
-  return Noted(rename(MapToHostPath(from).c_str(), MapToHostPath(to).c_str()) == 0);
+  const std::string source = MapToHostPath(from);
+  const std::string target = MapToHostPath(to);
+  if (!Noted(rename(source.c_str(), target.c_str()) == 0)) return false;
+  paths_.NoteGone(source);
+  paths_.NoteMade(target);
+  return true;
 }
 
 namespace {
@@ -386,6 +423,7 @@ std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path, Lock
     return nullptr;
   }
   failure = LockFailure::kNone;
+  paths_.NoteMade(host);
   return std::make_unique<PosixFileLock>(fd);
 }
 
@@ -394,29 +432,42 @@ void PosixPlatform::HoldNames(std::span<const std::string_view> paths) { paths_.
 void PosixPlatform::ReleaseNames() { paths_.Release(); }
 
 bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
-  std::string source = MapToHostPath(from);
-  std::string target = MapToHostPath(to);
+  const MappedPath source_mapped = paths_.MapFound(from);
+  const std::string& source = source_mapped.host;
+  const MappedPath target_mapped = paths_.MapFound(to);
+  const std::string& target = target_mapped.host;
   struct stat source_st;
-  if (stat(source.c_str(), &source_st) != 0 || !S_ISREG(source_st.st_mode)) return false;
-  struct stat target_st;
-  if (lstat(target.c_str(), &target_st) != 0) {
-    return link(source.c_str(), target.c_str()) == 0 ||
-           CopyFile(*this, source, target, TemporaryNameBeside(target));
+  if (!StatOf(source_mapped, source_st) || !S_ISREG(source_st.st_mode)) return false;
+  struct stat target_st = target_mapped.st;
+  bool there = target_mapped.found;
+  // A name the listing does not have is linked at once: the link fails
+  // where someone made the name since.
+  if (!there && target_mapped.missing == 0 && !paths_.KnownMissing(target)) {
+    there = lstat(target.c_str(), &target_st) == 0;
+  }
+  if (!there) {
+    if (link(source.c_str(), target.c_str()) == 0) {
+      paths_.NoteMade(target);
+      return true;
+    }
+    there = errno == EEXIST && lstat(target.c_str(), &target_st) == 0;
+    if (!there) return CopyFile(*this, source, target, TemporaryNameBeside(target));
   }
   if (target_st.st_dev == source_st.st_dev && target_st.st_ino == source_st.st_ino) return true;
   // The old target stays until the new one is complete.
-  std::string temporary = TemporaryNameBeside(target);
-  if (link(source.c_str(), temporary.c_str()) == 0) {
+  std::string temporary = LinkBeside(source, target);
+  if (!temporary.empty()) {
     if (rename(temporary.c_str(), target.c_str()) == 0) return true;
     unlink(temporary.c_str());
     return false;
   }
-  return CopyFile(*this, source, target, temporary);
+  return CopyFile(*this, source, target, TemporaryNameBeside(target));
 }
 
 bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
   const std::string source = MapToHostPath(from);
-  const std::string target = MapToHostPath(to);
+  const MappedPath target_mapped = paths_.MapFound(to);
+  const std::string& target = target_mapped.host;
   int in = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (!Noted(in >= 0)) return false;
   struct stat st;
@@ -425,13 +476,17 @@ bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
     close(in);
     return false;
   }
-  struct stat stale;
-  if (lstat(target.c_str(), &stale) == 0 && !S_ISDIR(stale.st_mode)) (void)unlink(target.c_str());
+  struct stat stale = target_mapped.st;
+  if ((target_mapped.found || (target_mapped.missing == 0 && lstat(target.c_str(), &stale) == 0)) &&
+      !S_ISDIR(stale.st_mode) && unlink(target.c_str()) == 0) {
+    paths_.NoteGone(target);
+  }
   int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (!Noted(out >= 0)) {
     close(in);
     return false;
   }
+  paths_.NoteMade(target);
   // The copy replaces the original: it keeps its owner when we may give it.
   (void)!fchown(out, st.st_uid, st.st_gid);
   bool ok = fchmod(out, st.st_mode & 0777) == 0 && CopyBytes(in, [&](std::string_view bytes) {
@@ -441,7 +496,7 @@ bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
   ok = close(out) == 0 && ok;
   (void)Noted(ok);
   close(in);
-  if (!ok) (void)unlink(target.c_str());
+  if (!ok && unlink(target.c_str()) == 0) paths_.NoteGone(target);
   return ok;
 }
 
@@ -520,12 +575,24 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
   std::vector<std::string> folded;
   found.reserve(256);
   folded.reserve(256);
+  // Every name, for the case lookups of the names in it from now on; those
+  // of the entries left out of the listing apart.
+  DirectoryNames names;
+  size_t name_bytes = 0;
   while (struct dirent* e = readdir(d)) {
-    if (e->d_name[0] == '.') continue;
+    const std::string_view name(e->d_name);
+    if (e->d_name[0] == '.') {
+      if (name != "." && name != "..") names.others.emplace_back(name);
+      continue;
+    }
     struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+      names.others.emplace_back(name);
+      continue;
+    }
     DirEntry& entry = found.emplace_back();
     entry.name = e->d_name;
+    name_bytes += entry.name.size() + 1;
     entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
     DosDateTime when = local_times_.ConvertToDos(st.st_mtime);
     entry.write_date = when.date;
@@ -543,13 +610,26 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
   });
   std::vector<DirEntry> entries;
   entries.reserve(found.size());
-  for (uint32_t i : order) entries.push_back(std::move(found[i]));
+  names.in_order.resize(found.size());
+  names.names.resize(name_bytes);
+  size_t at = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::string& name = found[order[k]].name;
+    names.in_order[k] = static_cast<uint32_t>(at);
+    std::memcpy(names.names.data() + at, name.c_str(), name.size() + 1);
+    at += name.size() + 1;
+    entries.push_back(std::move(found[order[k]]));
+  }
+  // Offsets are 32-bit; a directory beyond that keeps to the lookups on disk.
+  if (name_bytes <= std::numeric_limits<uint32_t>::max()) {
+    paths_.NoteListing(dir, host, std::move(names));
+  }
   return entries;
 }
 
 std::optional<DosDateTime> PosixPlatform::GetFileTime(std::string_view path) {
   struct stat st;
-  if (stat(MapToHostPath(path).c_str(), &st) != 0) return std::nullopt;
+  if (!StatOf(paths_.MapFound(path), st)) return std::nullopt;
   return PackedMtime(st);
 }
 

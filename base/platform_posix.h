@@ -25,6 +25,9 @@ class PosixPlatform : public Platform {
 
   // The host path the files interface uses for BOARD_PATH (HostPaths::Map).
   std::string MapToHostPath(std::string_view board_path) { return paths_.Map(board_path); }
+  // How many times a case lookup listed a directory that the names of a
+  // listing did not answer for, for tests.
+  int case_lookup_listings() const { return paths_.lookup_listings(); }
 
   // From here on SIGINT, SIGTERM and SIGHUP are noted for InterruptSignal
   // instead of ending the process; a signal ignored when we started stays
@@ -76,6 +79,8 @@ class PosixPlatform : public Platform {
 
  private:
   int OpenCapture(const std::string& board_path, bool append);
+  // The stat of MAPPED's host path, from its mapping where that is the same.
+  static bool StatOf(const MappedPath& mapped, struct stat& st);
   // Keeps the reason of a failed call for LastErrorText; gives back OK.
   bool Noted(bool ok);
   // A descriptor of PATH open for reading, or -1; a file refused sets

@@ -94,6 +94,8 @@ int PosixPlatform::OpenCapture(const std::string& board_path, bool append) {
 int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
                               const CommandCapture& capture) {
   FlushStdout();
+  // What the command makes is not known to the listings.
+  paths_.ForgetListings();
   const std::string command(line);
   const std::string dir(work_dir);
   const int out_fd = OpenCapture(capture.stdout_path, capture.stdout_append);

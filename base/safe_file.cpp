@@ -187,9 +187,10 @@ bool SafeFile::Commit() {
     Fail(Failure::kInterrupted, kSafeFileInterrupted);
     return false;
   }
-  // The old target stays under its name until the new one replaces it.
-  if (!backup_.empty() && platform_.FileExists(target_) &&
-      !platform_.LinkOrCopy(target_, backup_)) {
+  // The old target stays under its name until the new one replaces it. A
+  // target that is not there has nothing to keep.
+  if (!backup_.empty() && !platform_.LinkOrCopy(target_, backup_) &&
+      platform_.FileExists(target_)) {
     backup_failed_ = true;
   }
   if (!platform_.RenameFile(temporary_, target_)) {

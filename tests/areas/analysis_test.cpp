@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/platform_posix.h"
 #include "base/run_failure.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -430,6 +435,63 @@ TEST(ScanTest, RefusedListIsBackedUpEmptyAndNotAnalysed) {
   EXPECT_EQ(platform.Content("/files/dos/FILES.BBS"), "X.ZIP x\r\n");
   EXPECT_FALSE(b.list_refused);
   EXPECT_EQ(b.records.size(), 1u);
+}
+
+// The real platform, counting the listings asked for by directory.
+class CountingPosixPlatform : public PosixPlatform {
+ public:
+  std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override {
+    ++listings[std::string(dir)];
+    return PosixPlatform::ListDirectory(dir);
+  }
+  std::map<std::string, int> listings;
+};
+
+// Needs a real disk: the case lookups of the writer are the real platform's.
+// Each directory is listed once, by the scan, and writing a list beside its
+// backup (a case variant on disk in one area, none yet in the other) looks
+// its names up in that listing.
+TEST(ScanTest, FileListListsEachDirectoryOnce) {
+  ScopedTempDir tmp;
+  ASSERT_FALSE(tmp.path().empty());
+  auto write = [](const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  };
+  const std::string dos = tmp.path() + "/dos/", games = tmp.path() + "/games/";
+  std::filesystem::create_directories(dos);
+  std::filesystem::create_directories(games);
+  write(dos + "FILES.BBS", "A.ZIP a\r\n");
+  write(dos + "files.bak", "old backup");
+  write(dos + "A.ZIP", "");
+  write(dos + "NEW.ZIP", "");
+  write(games + "FILES.BBS", "G.ZIP        g\r\n");
+  write(games + "G.ZIP", "");
+
+  CountingPosixPlatform platform;
+  Config config;
+  ResetConfig(config);
+  config.files_ignore = {"FILES.*"};
+  MemoryTally tally;
+  StatusScreen screen;
+  AnalysisContext ctx(platform, config, tally, screen);
+  ctx.write_backup = [](const std::vector<ListImage>&) { return true; };
+  FileArea a, b;
+  a.full_tag = "UTIL.DOS";
+  a.download_path = dos;
+  a.list_path = dos + "FILES.BBS";
+  b.full_tag = "GAMES";
+  b.download_path = games;
+  b.list_path = games + "FILES.BBS";
+  ASSERT_TRUE(ScanAllAreas(ctx, {&a, &b}));
+  EXPECT_FALSE(ctx.write_failed);
+
+  std::optional<std::string> backup = ReadWholeFile(platform, dos + "files.bak");
+  EXPECT_EQ(backup, "A.ZIP a\r\n");
+  EXPECT_NE(ReadWholeFile(platform, dos + "FILES.BBS"), "A.ZIP a\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dos + "FILES.Bak"));
+  EXPECT_EQ(ReadWholeFile(platform, games + "FILES.Bak"), "G.ZIP        g\r\n");
+  EXPECT_EQ(platform.listings, (std::map<std::string, int>{{dos, 1}, {games, 1}}));
+  EXPECT_EQ(platform.case_lookup_listings(), 0);
 }
 
 }  // namespace

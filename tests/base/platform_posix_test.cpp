@@ -724,20 +724,27 @@ void ExpectVictimUntouched(const std::string& victim, bool exists, const char* r
   }
 }
 
+// Also where the directory was listed before the name was planted: the
+// listing does not know the name, the create still finds it.
 TEST_F(PlatformPosixTest, FreshFileReplacesWhateverHasItsName) {
-  for (const PlantedRow& row : kPlantedRows) {
-    const std::string at = P("FILES.BB$"), victim = P("victim");
-    row.plant(at, victim);
-    // Made new only: what has the name is never opened.
-    EXPECT_FALSE(platform_.OpenWrite(at, WriteMode::kCreateNew)) << row.name;
-    EXPECT_EQ(platform_.LastErrorText(), "File exists") << row.name;
-    auto out = CreateFreshFile(platform_, at);
-    ASSERT_TRUE(out) << row.name;
-    ASSERT_TRUE(out->Write("new") && out->Close()) << row.name;
-    ExpectPlainFile(at, "new", row.name);
-    ExpectVictimUntouched(victim, row.victim_exists, row.name);
-    fs::remove(at);
-    fs::remove(victim);
+  for (bool listed : {false, true}) {
+    for (const PlantedRow& row : kPlantedRows) {
+      const std::string at = P("FILES.BB$"), victim = P("victim");
+      if (listed) {
+        ASSERT_TRUE(platform_.ListDirectory(root_));
+      }
+      row.plant(at, victim);
+      // Made new only: what has the name is never opened.
+      EXPECT_FALSE(platform_.OpenWrite(at, WriteMode::kCreateNew)) << row.name;
+      EXPECT_EQ(platform_.LastErrorText(), "File exists") << row.name;
+      auto out = CreateFreshFile(platform_, at);
+      ASSERT_TRUE(out) << row.name;
+      ASSERT_TRUE(out->Write("new") && out->Close()) << row.name;
+      ExpectPlainFile(at, "new", row.name);
+      ExpectVictimUntouched(victim, row.victim_exists, row.name);
+      fs::remove(at);
+      fs::remove(victim);
+    }
   }
 }
 
@@ -768,20 +775,84 @@ TEST_F(PlatformPosixTest, CommandCaptureReplacesWhateverIsNotItsOwnFile) {
 // The backup name is replaced by rename, never opened: a link there stays
 // pointing where it did, and the backup is the old file itself.
 TEST_F(PlatformPosixTest, BackupReplacesAPlantedLink) {
-  for (const PlantedRow& row : kPlantedRows) {
-    const std::string list = P("FILES.BBS"), backup = P("FILES.Bak"), victim = P("victim");
-    WriteHostFile(list, "old list");
-    row.plant(backup, victim);
-    ASSERT_TRUE(platform_.LinkOrCopy(list, backup)) << row.name;
-    EXPECT_EQ(ReadHostFile(backup), "old list") << row.name;
-    struct stat a, b;
-    ASSERT_TRUE(lstat(list.c_str(), &a) == 0 && lstat(backup.c_str(), &b) == 0);
-    EXPECT_EQ(a.st_ino, b.st_ino) << row.name;
-    ExpectVictimUntouched(victim, row.victim_exists, row.name);
-    fs::remove(list);
-    fs::remove(backup);
-    fs::remove(victim);
+  for (bool listed : {false, true}) {
+    for (const PlantedRow& row : kPlantedRows) {
+      const std::string list = P("FILES.BBS"), backup = P("FILES.Bak"), victim = P("victim");
+      WriteHostFile(list, "old list");
+      if (listed) {
+        ASSERT_TRUE(platform_.ListDirectory(root_));
+      }
+      row.plant(backup, victim);
+      ASSERT_TRUE(platform_.LinkOrCopy(list, backup)) << row.name;
+      EXPECT_EQ(ReadHostFile(backup), "old list") << row.name;
+      struct stat a, b;
+      ASSERT_TRUE(lstat(list.c_str(), &a) == 0 && lstat(backup.c_str(), &b) == 0);
+      EXPECT_EQ(a.st_ino, b.st_ino) << row.name;
+      ExpectVictimUntouched(victim, row.victim_exists, row.name);
+      fs::remove(list);
+      fs::remove(backup);
+      fs::remove(victim);
+    }
   }
+}
+
+// After a listing, the names in its directory are looked up in it, with
+// what we made, renamed and removed there since: a list rewritten beside
+// its backup lists the directory no more.
+TEST_F(PlatformPosixTest, ListingAnswersTheCaseLookupsInItsDirectory) {
+  fs::create_directories(P("Area/Sub"));
+  WriteHostFile(P("Area/FILES.BBS"), "old list");
+  WriteHostFile(P("Area/files.bak"), "old backup");
+  WriteHostFile(P("Area/Readme.TXT"), "x");
+  WriteHostFile(P("Area/readme.txt"), "x");
+  const std::string area = Dos(P("Area"));
+  ASSERT_TRUE(platform_.ListDirectory(area + "\\"));
+  struct Case {
+    const char* name;
+    const char* board;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"as on disk", "FILES.BBS", "FILES.BBS"},
+      {"a case variant", "FILES.BAK", "files.bak"},
+      {"the first variant in byte order", "README.Txt", "Readme.TXT"},
+      {"the name itself before a variant", "readme.txt", "readme.txt"},
+      {"a directory", "SUB", "Sub"},
+      {"missing", "FILES.BB$", "FILES.BB$"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform_.MapToHostPath(area + "\\" + c.board), P("Area/") + c.host) << c.name;
+  }
+
+  {
+    HeldNames held(platform_, {area + "\\FILES.BB$", area + "\\FILES.BAK"});
+    auto out = CreateFreshFile(platform_, area + "\\FILES.BB$");
+    ASSERT_TRUE(out && out->Write("new list") && out->Close());
+    ASSERT_TRUE(platform_.LinkOrCopy(area + "\\FILES.BBS", area + "\\FILES.BAK"));
+    ASSERT_TRUE(platform_.RenameFile(area + "\\FILES.BB$", area + "\\FILES.BBS"));
+  }
+  EXPECT_EQ(ReadHostFile(P("Area/FILES.BBS")), "new list");
+  EXPECT_EQ(ReadHostFile(P("Area/files.bak")), "old list");
+  EXPECT_FALSE(fs::exists(P("Area/FILES.BAK")));
+  // Renamed away: another spelling of it is no longer taken for it.
+  EXPECT_EQ(platform_.MapToHostPath(area + "\\files.bb$"), P("Area/files.bb$"));
+  ASSERT_TRUE(platform_.OpenWrite(area + "\\New.Tmp", WriteMode::kCreateNew));
+  EXPECT_EQ(platform_.MapToHostPath(area + "\\NEW.TMP"), P("Area/New.Tmp"));
+  ASSERT_TRUE(platform_.RemoveFile(area + "\\new.tmp"));
+  EXPECT_FALSE(fs::exists(P("Area/New.Tmp")));
+  EXPECT_EQ(platform_.MapToHostPath(area + "\\NEW.TMP"), P("Area/NEW.TMP"));
+  EXPECT_EQ(platform_.case_lookup_listings(), 0);
+}
+
+// A command may make any name anywhere: after one, names are looked up on
+// the disk again.
+TEST_F(PlatformPosixTest, ListingIsNotTrustedAfterACommand) {
+  fs::create_directories(P("Area"));
+  ASSERT_TRUE(platform_.ListDirectory(P("Area/")));
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/FILE_ID.DIZ")), P("Area/FILE_ID.DIZ"));
+  ASSERT_EQ(platform_.RunCommand("echo x > file_id.diz", P("Area"), CommandCapture{}), 0);
+  EXPECT_EQ(platform_.MapToHostPath(P("Area/FILE_ID.DIZ")), P("Area/file_id.diz"));
+  EXPECT_TRUE(platform_.FileExists(P("Area/FILE_ID.DIZ")));
 }
 
 TEST_F(PlatformPosixTest, CommandStderrCapturedSeparately) {
