@@ -666,6 +666,8 @@ std::string PosixPlatform::CurrentDirectory() {
 }
 
 bool PosixPlatform::EnterDirectory(std::string_view path) {
+  // Kept listings may be keyed by paths relative to the old directory.
+  paths_.ForgetListings();
   return Noted(chdir(MapToHostPath(path).c_str()) == 0);
 }
 
