@@ -572,9 +572,7 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
   local_times_.CheckZone();
   // Every name is folded once, and the sort moves indices, not entries.
   std::vector<DirEntry> found;
-  std::vector<std::string> folded;
   found.reserve(256);
-  folded.reserve(256);
   // Every name, for the case lookups of the names in it from now on; those
   // of the entries left out of the listing apart.
   DirectoryNames names;
@@ -598,14 +596,16 @@ std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_vi
     entry.write_date = when.date;
     entry.write_time = when.time;
     entry.size = static_cast<uint64_t>(st.st_size);
-    std::string& key = folded.emplace_back(entry.name);
-    for (char& c : key) c = AsciiLower(c);
   }
   closedir(d);
+  // The keys view the names, so they are made once `found` no longer grows.
+  std::vector<FoldedKey> keys;
+  keys.reserve(found.size());
+  for (const DirEntry& entry : found) keys.push_back(MakeFoldedKey(entry.name));
   std::vector<uint32_t> order(found.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    if (int c = folded[a].compare(folded[b]); c != 0) return c < 0;
+    if (int c = CompareKeys(keys[a], keys[b]); c != 0) return c < 0;
     return found[a].name < found[b].name;
   });
   std::vector<DirEntry> entries;

@@ -42,13 +42,24 @@ bool SameTime(const LocalTime& a, const LocalTime& b) {
          a.minute == b.minute && a.second == b.second;
 }
 
+LocalTime FromTm(const struct tm& tm) {
+  LocalTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  return t;
+}
+
 // The offset by which `when` converts, when plain arithmetic with it gives
 // what localtime_r gives.
 std::optional<int64_t> PlainOffset(time_t when) {
   struct tm tm;
   if (!localtime_r(&when, &tm)) return std::nullopt;
   const int64_t offset = tm.tm_gmtoff;
-  if (!SameTime(ByOffset(when, offset), ToLocalTime(when))) return std::nullopt;
+  if (!SameTime(ByOffset(when, offset), FromTm(tm))) return std::nullopt;
   return offset;
 }
 
@@ -61,14 +72,7 @@ LocalTime ToLocalTime(time_t when) {
     out_of_range.year = when < 0 ? 1900 : 9999;
     return out_of_range;
   }
-  LocalTime t;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-  return t;
+  return FromTm(tm);
 }
 
 void LocalTimeCache::CheckZone() {
