@@ -48,6 +48,7 @@ TEST(FileHoldsTest, EveryByteInOrderAndNothingMore) {
   const std::string tail = bytes.substr(65000);
   std::string other_tail = tail;
   other_tail[600] ^= 1;  // byte 65,600: in the second chunk
+  const std::string short_tail = tail.substr(1);  // the rows only view it
   struct Row {
     const char* name;
     const char* content;  // the file's, when not `bytes`; nullptr: no file
@@ -59,7 +60,7 @@ TEST(FileHoldsTest, EveryByteInOrderAndNothingMore) {
       {"with empty pieces between and after", nullptr, true, {"", head, "", tail, ""}, true},
       {"in one piece", nullptr, true, {bytes}, true},
       {"a byte differs in the second chunk", nullptr, true, {head, other_tail}, false},
-      {"the file has a byte more", nullptr, true, {head, tail.substr(1)}, false},
+      {"the file has a byte more", nullptr, true, {head, short_tail}, false},
       {"the file has a byte less", nullptr, true, {head, tail, "x"}, false},
       {"empty file, no pieces", "", false, {}, true},
       {"empty file, empty pieces", "", false, {"", ""}, true},
