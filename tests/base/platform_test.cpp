@@ -47,7 +47,7 @@ TEST(FileHoldsTest, EveryByteInOrderAndNothingMore) {
   const std::string head = bytes.substr(0, 65000);
   const std::string tail = bytes.substr(65000);
   std::string other_tail = tail;
-  other_tail[600] ^= 1;  // byte 65,600: in the second chunk
+  other_tail[600] ^= 1;                           // byte 65,600: in the second chunk
   const std::string short_tail = tail.substr(1);  // the rows only view it
   struct Row {
     const char* name;
