@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const DescLine& line : wrapped) {
     if (line.text.size() < wrap.wrap_len) continue;
     // Only a word too long for any line may reach the width.
-    const size_t first = line.text.find_first_not_of(' ');
+    const size_t first = line.text.view().find_first_not_of(' ');
     if (line.text.find(' ', first) != std::string::npos) __builtin_trap();
   }
   return 0;
