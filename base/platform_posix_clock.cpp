@@ -38,19 +38,11 @@ void WritePendingStdout() {
   if (length > 0) (void)WriteAll(STDOUT_FILENO, g_stdout_bytes, length);
 }
 
-constexpr std::array<int, 9> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                               SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
-
 void OnEndingSignal(int sig) {
   const int saved_errno = errno;
   WritePendingStdout();
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
   errno = saved_errno;
+  EndByDefault(sig);
 }
 
 // Whether standard output is buffered, decided once; the first buffered
@@ -60,15 +52,7 @@ bool StdoutBuffered() {
   static const bool buffered = [] {
     if (isatty(STDOUT_FILENO) == 1) return false;
     std::atexit(WritePendingStdout);
-    for (int sig : kEndingSignals) {
-      struct sigaction old_action;
-      if (sigaction(sig, nullptr, &old_action) != 0 || old_action.sa_handler != SIG_DFL) continue;
-      struct sigaction action;
-      std::memset(&action, 0, sizeof action);
-      action.sa_handler = OnEndingSignal;
-      sigemptyset(&action.sa_mask);
-      sigaction(sig, &action, nullptr);
-    }
+    HandleDefaultEndingSignals(OnEndingSignal);
     return true;
   }();
   return buffered;

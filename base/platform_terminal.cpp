@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/platform_posix_util.h"
+
 namespace {
 
 // Read by the signal handlers: only lock-free atomics and plain data that is
@@ -27,9 +29,6 @@ std::atomic<bool> g_redraw{false};
 static_assert(std::atomic<size_t>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr std::array<int, 9> kEndingSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                               SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
-
 // Async-signal-safe: write, tcsetattr and atomics only.
 void RestoreTerminal() {
   if (!g_armed.exchange(false)) return;
@@ -45,17 +44,10 @@ void RestoreTerminal() {
 }
 
 void OnEndingSignal(int sig) {
-  int saved_errno = errno;
+  const int saved_errno = errno;
   RestoreTerminal();
-  // The default action then ends the program as it would have without us:
-  // the signal is blocked inside the handler and arrives once it returns.
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
   errno = saved_errno;
+  EndByDefault(sig);
 }
 
 void OnExit() { RestoreTerminal(); }
@@ -104,18 +96,7 @@ void InstallOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     std::atexit(OnExit);
-    for (int sig : kEndingSignals) {
-      struct sigaction old_action;
-      if (sigaction(sig, nullptr, &old_action) != 0) continue;
-      // A signal the shell told us to ignore stays ignored; one the program
-      // handles (an interrupt that ends the run in order) is left to it.
-      if (old_action.sa_handler != SIG_DFL) continue;
-      struct sigaction action;
-      std::memset(&action, 0, sizeof action);
-      action.sa_handler = OnEndingSignal;
-      sigemptyset(&action.sa_mask);
-      sigaction(sig, &action, nullptr);
-    }
+    HandleDefaultEndingSignals(OnEndingSignal);
     struct sigaction old_stop;
     if (sigaction(SIGTSTP, nullptr, &old_stop) == 0 && old_stop.sa_handler != SIG_IGN) {
       struct sigaction action;
