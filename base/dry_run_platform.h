@@ -48,6 +48,10 @@ class DryRunPlatform : public Platform {
   void KeepReadsInside(std::span<const std::string> dirs) override { real_.KeepReadsInside(dirs); }
   bool LastReadRefused() override { return !own_result_ && real_.LastReadRefused(); }
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
+  // What the run keeps in memory is added to the real listings, so they may
+  // be made ahead.
+  void ExpectListings(std::span<const std::string> dirs) override { real_.ExpectListings(dirs); }
+  void EndExpectedListings() override { real_.EndExpectedListings(); }
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   int CurrentDrive() override { return real_.CurrentDrive(); }

@@ -160,6 +160,11 @@ struct FileSystem {
   // Regular files only, no names starting with '.', in ascending order of
   // the case-folded name; nullopt when the directory cannot be listed.
   virtual std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) = 0;
+  // DIRS are about to be listed, in this order, and nothing of ours changes
+  // them before: a platform may list them ahead, side by side. Until
+  // EndExpectedListings, when it drops what was not used.
+  virtual void ExpectListings(std::span<const std::string> /*dirs*/) {}
+  virtual void EndExpectedListings() {}
   virtual std::optional<DosDateTime> GetFileTime(std::string_view path) = 0;
   [[nodiscard]] virtual bool SetFileTime(std::string_view path, DosDateTime when) = 0;
 
@@ -180,6 +185,20 @@ struct FileSystem {
   // system says it ("Permission denied"); empty when it succeeded or the
   // system gave no reason.
   virtual std::string LastErrorText() { return std::string(); }
+};
+
+// The listings of DIRS expected for as long as the object lives.
+class ListingsExpected {
+ public:
+  ListingsExpected(FileSystem& files, std::span<const std::string> dirs) : files_(files) {
+    files_.ExpectListings(dirs);
+  }
+  ~ListingsExpected() { files_.EndExpectedListings(); }
+  ListingsExpected(const ListingsExpected&) = delete;
+  ListingsExpected& operator=(const ListingsExpected&) = delete;
+
+ private:
+  FileSystem& files_;
 };
 
 // Commands of the archivers and of the sysop's configuration.

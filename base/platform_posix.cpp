@@ -18,12 +18,14 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/platform_messages.h"
+#include "base/platform_posix_listing.h"
 #include "base/platform_posix_util.h"
 #include "base/safe_file.h"
 
@@ -331,6 +333,7 @@ int PosixPlatform::OpenForReading(std::string_view path) {
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::OpenWrite(std::string_view path, WriteMode mode) {
+  ahead_.Stop();
   std::string host = MapToHostPath(path);
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
   switch (mode) {
@@ -366,6 +369,7 @@ std::optional<uint64_t> PosixPlatform::FileSize(std::string_view path) {
 }
 
 bool PosixPlatform::RemoveFile(std::string_view path) {
+  ahead_.Stop();
   const MappedPath mapped = paths_.MapFound(path);
   const std::string& host = mapped.host;
   struct stat st = mapped.st;
@@ -384,6 +388,7 @@ bool PosixPlatform::RemoveFile(std::string_view path) {
 }
 
 bool PosixPlatform::RenameFile(std::string_view from, std::string_view to) {
+  ahead_.Stop();
   const std::string source = MapToHostPath(from);
   const std::string target = MapToHostPath(to);
   if (!Noted(rename(source.c_str(), target.c_str()) == 0)) return false;
@@ -406,6 +411,7 @@ class PosixFileLock : public FileLock {
 }  // namespace
 
 std::unique_ptr<FileLock> PosixPlatform::TryLockFile(std::string_view path, LockFailure& failure) {
+  ahead_.Stop();
   std::string host = MapToHostPath(path);
   // Close-on-exec, so an archiver we start does not keep the lock alive.
   int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -432,6 +438,7 @@ void PosixPlatform::HoldNames(std::span<const std::string_view> paths) { paths_.
 void PosixPlatform::ReleaseNames() { paths_.Release(); }
 
 bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
+  ahead_.Stop();
   const MappedPath source_mapped = paths_.MapFound(from);
   const std::string& source = source_mapped.host;
   const MappedPath target_mapped = paths_.MapFound(to);
@@ -465,6 +472,7 @@ bool PosixPlatform::LinkOrCopy(std::string_view from, std::string_view to) {
 }
 
 bool PosixPlatform::CopyToNew(std::string_view from, std::string_view to) {
+  ahead_.Stop();
   const std::string source = MapToHostPath(from);
   const MappedPath target_mapped = paths_.MapFound(to);
   const std::string& target = target_mapped.host;
@@ -562,70 +570,38 @@ std::unique_ptr<WholeFile> PosixPlatform::OpenWholeFile(std::string_view path) {
 
 std::optional<std::vector<DirEntry>> PosixPlatform::ListDirectory(std::string_view dir) {
   std::string host = MapToHostPath(dir);
-  int dir_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (!Noted(dir_fd >= 0)) return std::nullopt;
-  DIR* d = fdopendir(dir_fd);
-  if (!d) {
-    close(dir_fd);
-    return std::nullopt;
+  std::optional<RawListing> raw = ahead_.Take(host);
+  if (raw) {
+    Noted(true);
+  } else {
+    int dir_fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!Noted(dir_fd >= 0)) return std::nullopt;
+    raw = ReadRawListing(dir_fd);
+    if (!raw) return std::nullopt;
   }
+  // Converted once the directory is read: between the stat calls the
+  // cache's lines go cold.
   local_times_.CheckZone();
-  // Every name is folded once, and the sort moves indices, not entries.
-  std::vector<DirEntry> found;
-  found.reserve(256);
-  // Every name, for the case lookups of the names in it from now on; those
-  // of the entries left out of the listing apart.
-  DirectoryNames names;
-  size_t name_bytes = 0;
-  while (struct dirent* e = readdir(d)) {
-    const std::string_view name(e->d_name);
-    if (e->d_name[0] == '.') {
-      if (name != "." && name != "..") names.others.emplace_back(name);
-      continue;
-    }
-    struct stat st;
-    if (fstatat(dir_fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
-      names.others.emplace_back(name);
-      continue;
-    }
-    DirEntry& entry = found.emplace_back();
-    entry.name = e->d_name;
-    name_bytes += entry.name.size() + 1;
-    entry.attributes = static_cast<uint8_t>(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
-    DosDateTime when = local_times_.ConvertToDos(st.st_mtime);
-    entry.write_date = when.date;
-    entry.write_time = when.time;
-    entry.size = static_cast<uint64_t>(st.st_size);
+  for (size_t i = 0; i < raw->entries.size(); ++i) {
+    const DosDateTime when = local_times_.ConvertToDos(raw->mtimes[i]);
+    raw->entries[i].write_date = when.date;
+    raw->entries[i].write_time = when.time;
   }
-  closedir(d);
-  // The keys view the names, so they are made once `found` no longer grows.
-  std::vector<FoldedKey> keys;
-  keys.reserve(found.size());
-  for (const DirEntry& entry : found) keys.push_back(MakeFoldedKey(entry.name));
-  std::vector<uint32_t> order(found.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    if (int c = CompareKeys(keys[a], keys[b]); c != 0) return c < 0;
-    return found[a].name < found[b].name;
-  });
-  std::vector<DirEntry> entries;
-  entries.reserve(found.size());
-  names.in_order.resize(found.size());
-  names.names.resize(name_bytes);
-  size_t at = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const std::string& name = found[order[k]].name;
-    names.in_order[k] = static_cast<uint32_t>(at);
-    std::memcpy(names.names.data() + at, name.c_str(), name.size() + 1);
-    at += name.size() + 1;
-    entries.push_back(std::move(found[order[k]]));
-  }
-  // Offsets are 32-bit; a directory beyond that keeps to the lookups on disk.
-  if (name_bytes <= std::numeric_limits<uint32_t>::max()) {
-    paths_.NoteListing(dir, host, std::move(names));
-  }
-  return entries;
+  if (raw->names_fit) paths_.NoteListing(dir, host, std::move(raw->names));
+  return std::move(raw->entries);
 }
+
+void PosixPlatform::ExpectListings(std::span<const std::string> dirs) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned threads = cores <= 1 ? 0 : std::min(cores - 1, kThreadsAhead);
+  if (threads == 0 || dirs.size() < 2) return;
+  std::vector<std::string> hosts;
+  hosts.reserve(dirs.size());
+  for (const std::string& dir : dirs) hosts.push_back(MapToHostPath(dir));
+  ahead_.Start(hosts, threads);
+}
+
+void PosixPlatform::EndExpectedListings() { ahead_.Stop(); }
 
 std::optional<DosDateTime> PosixPlatform::GetFileTime(std::string_view path) {
   struct stat st;
@@ -634,6 +610,7 @@ std::optional<DosDateTime> PosixPlatform::GetFileTime(std::string_view path) {
 }
 
 bool PosixPlatform::SetFileTime(std::string_view path, DosDateTime when) {
+  ahead_.Stop();
   LocalTime t = UnpackDosDateTime(when);
   struct tm tm = {};
   tm.tm_year = t.year - 1900;
@@ -666,6 +643,7 @@ std::string PosixPlatform::CurrentDirectory() {
 }
 
 bool PosixPlatform::EnterDirectory(std::string_view path) {
+  ahead_.Stop();
   // Kept listings may be keyed by paths relative to the old directory.
   paths_.ForgetListings();
   return Noted(chdir(MapToHostPath(path).c_str()) == 0);

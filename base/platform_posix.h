@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/platform.h"
+#include "base/platform_posix_listing.h"
 #include "base/platform_posix_paths.h"
 #include "base/platform_posix_time.h"
 
@@ -22,6 +23,8 @@ struct stat;
 class PosixPlatform : public Platform {
  public:
   PosixPlatform();
+
+  static constexpr unsigned kThreadsAhead = 4;
 
   // The host path the files interface uses for BOARD_PATH (HostPaths::Map).
   std::string MapToHostPath(std::string_view board_path) { return paths_.Map(board_path); }
@@ -53,6 +56,9 @@ class PosixPlatform : public Platform {
   std::unique_ptr<FileLock> TryLockFile(std::string_view path, LockFailure& failure) override;
   std::unique_ptr<WholeFile> OpenWholeFile(std::string_view path) override;
   std::optional<std::vector<DirEntry>> ListDirectory(std::string_view dir) override;
+  // Lists on up to kThreadsAhead threads, one core left to the run.
+  void ExpectListings(std::span<const std::string> dirs) override;
+  void EndExpectedListings() override;
   std::optional<DosDateTime> GetFileTime(std::string_view path) override;
   bool SetFileTime(std::string_view path, DosDateTime when) override;
   std::string CurrentDirectory() override;
@@ -97,6 +103,9 @@ class PosixPlatform : public Platform {
   // Used by the files and commands alone, so not guarded: the status
   // screen's clock thread calls only the clock and the terminal.
   HostPaths paths_;
+  // Stopped by every call that changes a name, a file or a time, and by
+  // commands: a listing taken from it is never older than our own changes.
+  ListingsAhead ahead_;
   LocalTimeCache local_times_;
   std::string last_error_;
   bool refused_ = false;

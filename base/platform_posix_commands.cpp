@@ -96,6 +96,7 @@ int PosixPlatform::RunCommand(std::string_view line, std::string_view work_dir,
   FlushStdout();
   // What the command makes is not known to the listings.
   paths_.ForgetListings();
+  ahead_.Stop();
   const std::string command(line);
   const std::string dir(work_dir);
   const int out_fd = OpenCapture(capture.stdout_path, capture.stdout_append);

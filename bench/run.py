@@ -35,7 +35,9 @@ Modes:
             after a few areas changed, UPDATE of one area; after each step
             every file of the two boards but the log is compared byte for
             byte (FILES.BBS, FILES.Bak, backup.bbs and its generations, the
-            database, the lists). Exits 1 when anything differs.
+            database, the lists; in a list's first 2 KB the clock times are
+            masked, since a list shows when it was written). Exits 1 when
+            anything differs.
   sort, filebase, lists, diz: the older figures of RESULTS.md (-sort per
             file, an unchanged board against the baseline's read and list
             part, the lists timed inside the run with strace, FILE_ID.DIZ of
@@ -617,9 +619,20 @@ def board_files(root):
     return found
 
 
-def first_difference(a, b):
+CLOCK = re.compile(rb"\d\d:\d\d:\d\d")
+
+
+def without_clock(head_bytes):
+    """A list's head with its clock times masked: the lists show the time they
+    were written, which a quicker build reaches seconds earlier."""
+    return CLOCK.sub(b"hh:mm:ss", head_bytes[:2048]) + head_bytes[2048:]
+
+
+def first_difference(a, b, clock_in_head=False):
     with open(a, "rb") as f, open(b, "rb") as g:
         x, y = f.read(), g.read()
+    if clock_in_head:
+        x, y = without_clock(x), without_clock(y)
     if x == y:
         return None
     n = next((i for i in range(min(len(x), len(y))) if x[i] != y[i]), min(len(x), len(y)))
@@ -645,7 +658,7 @@ def compare_boards(boards, status):
     for rel in sorted(fa ^ fb):
         diffs.append("%s: only in the %s board" % (rel, "old" if rel in fa else "new"))
     for rel in sorted(fa & fb):
-        d = first_difference(os.path.join(a, rel), os.path.join(b, rel))
+        d = first_difference(os.path.join(a, rel), os.path.join(b, rel), rel in LISTS)
         if d:
             diffs.append("%s: %s" % (rel, d))
     if status[0] != status[1]:
