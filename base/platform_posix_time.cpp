@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int64_t kDaySeconds = 86400;
+
 // Days since 1970-01-01 to a proleptic Gregorian date.
 void CivilFromDays(int64_t days, LocalTime& t) {
   days += 719468;
@@ -27,8 +29,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 LocalTime ByOffset(time_t when, int64_t offset) {
   const int64_t local = static_cast<int64_t>(when) + offset;
-  const int64_t days = FloorDiv(local, 86400);
-  const int64_t rest = local - days * 86400;
+  const int64_t days = FloorDiv(local, kDaySeconds);
+  const int64_t rest = local - days * kDaySeconds;
   LocalTime t;
   CivilFromDays(days, t);
   t.hour = static_cast<int>(rest / 3600);
@@ -97,14 +99,12 @@ LocalTimeCache::Slot& LocalTimeCache::Lookup(int64_t hour) {
   }
   std::optional<int64_t> at_first = PlainOffset(static_cast<time_t>(first));
   std::optional<int64_t> at_last = PlainOffset(static_cast<time_t>(first + 3599));
-  if (at_first && at_last && *at_first == *at_last) {
-    slot.offset = *at_first;
+  if (at_first && at_last && *at_first == *at_last && *at_first > -kDaySeconds &&
+      *at_first < kDaySeconds) {
+    slot.offset = static_cast<int32_t>(*at_first);
     slot.by_offset = true;
     const LocalTime t = ByOffset(static_cast<time_t>(first), slot.offset);
-    if (t.year >= 1980 && t.year <= 2107) {
-      slot.dos_date = PackDosDateTime(t).date;
-      slot.first_second = t.hour * 3600 + t.minute * 60 + t.second;
-    }
+    if (t.year >= 1980 && t.year <= 2107) slot.dos_date = PackDosDateTime(t).date;
   }
   return slot;
 }
@@ -118,9 +118,12 @@ DosDateTime LocalTimeCache::ConvertToDos(time_t when) {
   const int64_t hour = FloorDiv(static_cast<int64_t>(when), 3600);
   const Slot& slot = Lookup(hour);
   if (slot.dos_date != 0) {
-    const int64_t second = slot.first_second + (static_cast<int64_t>(when) - hour * 3600);
+    // The second of the local day of the hour's first second, then of WHEN.
+    const int64_t first = hour * 3600 + slot.offset;
+    const int64_t second = first - FloorDiv(first, kDaySeconds) * kDaySeconds +
+                           (static_cast<int64_t>(when) - hour * 3600);
     // An hour that runs past local midnight takes the long way.
-    if (second < 86400) {
+    if (second < kDaySeconds) {
       return {slot.dos_date, static_cast<uint16_t>(((second / 3600) << 11) |
                                                    ((second / 60 % 60) << 5) | (second % 60 / 2))};
     }

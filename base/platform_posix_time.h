@@ -26,14 +26,15 @@ class LocalTimeCache {
   void CheckZone();
 
  private:
+  // 16 bytes, so that the table stays in the processor's cache.
   struct Slot {
     int64_t hour = INT64_MIN;
-    int64_t offset = 0;
-    bool by_offset = false;
-    // By offset and inside the DOS years: the packed date and the second
-    // of the day of the hour's first second.
+    // Whole days away from a zone never: the offset fits 32 bits.
+    int32_t offset = 0;
+    // By offset and inside the DOS years: the packed date of the hour's
+    // first second.
     uint16_t dos_date = 0;
-    int32_t first_second = 0;
+    bool by_offset = false;
   };
   Slot& Lookup(int64_t hour);
 
