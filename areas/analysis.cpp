@@ -43,12 +43,13 @@ void Pause(const AnalysisContext& ctx, int milliseconds) {
   if (ctx.pauses) ctx.platform.Sleep(milliseconds);
 }
 
-// Lists the download directory into area.dir_entries, newest entry first.
+// Lists the download directory into area.dir_entries, last listed first.
 // With a signature, every entry counts towards it.
 void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool log_accepted) {
   area.dir_entries.clear();
   std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
   if (!listing) return;
+  area.dir_entries.reserve(listing->size());
   if (signature) area.own_signature = OwnFilesSignature(area, *listing);
   for (DirEntry& entry : *listing) {
     if (signature && !entry.name.empty()) {
@@ -59,8 +60,9 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
       continue;
     }
     if (log_accepted) lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
-    area.dir_entries.push_front(std::move(entry));
+    area.dir_entries.push_back(std::move(entry));
   }
+  std::reverse(area.dir_entries.begin(), area.dir_entries.end());
 }
 
 bool SortWanted(const AnalysisContext& ctx, const FileArea& area) {
@@ -124,6 +126,8 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
 
 void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
   lprintf(kModReadFile, kLevelProgress, kAnaUsingDatabase);
+  // A hit has its records; the listing has served.
+  std::vector<DirEntry>().swap(area.dir_entries);
   TakeStoredRecords(area, stored);
   area.type_flags = stored.type_flags;
   area.maint_flags = stored.maint_flags;
@@ -192,7 +196,8 @@ FileRecords DateDirectoryFiles(AnalysisContext& ctx, FileArea& area) {
       ctx.totals.new_bytes += record.size;
     }
   }
-  area.dir_entries.clear();
+  // Given back, not only emptied: the area outlives the run's use of them.
+  std::vector<DirEntry>().swap(area.dir_entries);
   return found;
 }
 
