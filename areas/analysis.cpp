@@ -43,13 +43,12 @@ void Pause(const AnalysisContext& ctx, int milliseconds) {
   if (ctx.pauses) ctx.platform.Sleep(milliseconds);
 }
 
-// Lists the download directory into area.dir_entries, last listed first.
+// Lists the download directory into area.dir_entries, newest entry first.
 // With a signature, every entry counts towards it.
 void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool log_accepted) {
   area.dir_entries.clear();
   std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
   if (!listing) return;
-  area.dir_entries.reserve(listing->size());
   if (signature) area.own_signature = OwnFilesSignature(area, *listing);
   for (DirEntry& entry : *listing) {
     if (signature && !entry.name.empty()) {
@@ -60,9 +59,8 @@ void ListDirectory(AnalysisContext& ctx, FileArea& area, bool signature, bool lo
       continue;
     }
     if (log_accepted) lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
-    area.dir_entries.push_back(std::move(entry));
+    area.dir_entries.push_front(std::move(entry));
   }
-  std::reverse(area.dir_entries.begin(), area.dir_entries.end());
 }
 
 bool SortWanted(const AnalysisContext& ctx, const FileArea& area) {
@@ -126,8 +124,9 @@ StoredArea* CheckDatabase(AnalysisContext& ctx, FileArea& area, const ListImage*
 
 void UseDatabase(AnalysisContext& ctx, FileArea& area, StoredArea& stored) {
   lprintf(kModReadFile, kLevelProgress, kAnaUsingDatabase);
-  // A hit has its records; the listing has served.
-  std::vector<DirEntry>().swap(area.dir_entries);
+  // A hit has its records; the listing has served, and the area outlives
+  // the run's use of it.
+  area.dir_entries.clear();
   TakeStoredRecords(area, stored);
   area.type_flags = stored.type_flags;
   area.maint_flags = stored.maint_flags;
@@ -196,8 +195,7 @@ FileRecords DateDirectoryFiles(AnalysisContext& ctx, FileArea& area) {
       ctx.totals.new_bytes += record.size;
     }
   }
-  // Given back, not only emptied: the area outlives the run's use of them.
-  std::vector<DirEntry>().swap(area.dir_entries);
+  area.dir_entries.clear();
   return found;
 }
 

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,7 @@ void ReadListImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   if (!image.read) lprintf(kModReadFile, kLevelError, kAnaListUnreadable, area.list_path.c_str());
 }
 
-// Lists the download directory into area.dir_entries, last listed first,
+// Lists the download directory into area.dir_entries, newest entry first,
 // and keeps what the database check needs in the image.
 void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   lprintf(kModReadFile, kLevelTrace, kScanDirectory, area.download_path.c_str());
@@ -50,7 +49,6 @@ void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
   if (area.download_path.empty()) return;
   std::optional<std::vector<DirEntry>> listing = ctx.platform.ListDirectory(area.download_path);
   if (!listing) return;
-  area.dir_entries.reserve(listing->size());
   image.listed = true;
   if (ctx.database) area.own_signature = OwnFilesSignature(area, *listing);
   for (DirEntry& entry : *listing) {
@@ -63,9 +61,8 @@ void ListIntoImage(AnalysisContext& ctx, FileArea& area, ListImage& image) {
       continue;
     }
     lprintf(kModReadFile, kLevelTrace, kScanEntry, entry.name.c_str());
-    area.dir_entries.push_back(std::move(entry));
+    area.dir_entries.push_front(std::move(entry));
   }
-  std::reverse(area.dir_entries.begin(), area.dir_entries.end());
 }
 
 // The first pass: every FILES.BBS read and every directory listed.

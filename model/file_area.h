@@ -3,6 +3,7 @@
 // walks.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,7 @@ struct FileArea {
   uint16_t type_flags = 0;
   uint16_t maint_flags = 0;
   int32_t listed = 0;
-  // The listing's entries, last listed first; one block, not a node each.
-  std::vector<DirEntry> dir_entries;
+  std::list<DirEntry> dir_entries;  // newest listing entry first
   // The FILES.BBS bytes that the lines of records may view: shared, so that
   // a copy of the area or of its records keeps them.
   std::shared_ptr<const std::string> list_image;
