@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/memory_tally.h"
+#include "base/node_pool.h"
 #include "base/platform.h"
 #include "model/file_record.h"
 
@@ -48,7 +49,8 @@ struct FileArea {
   uint16_t type_flags = 0;
   uint16_t maint_flags = 0;
   int32_t listed = 0;
-  std::list<DirEntry> dir_entries;  // newest listing entry first
+  // Pooled, as the record and line lists are: a node for each file.
+  std::list<DirEntry, PoolAllocator<DirEntry>> dir_entries;  // newest listing entry first
   // The FILES.BBS bytes that the lines of records may view: shared, so that
   // a copy of the area or of its records keeps them.
   std::shared_ptr<const std::string> list_image;
