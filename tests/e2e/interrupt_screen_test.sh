@@ -7,7 +7,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 work=$(mktemp -d)
 session="korvex-int-$$"
-cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
+# A server of our own: on the shared one, the last session of another test
+# ending stops the server under our next command ("server exited
+# unexpectedly").
+tm() { tmux -L "$session" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 # Every file of the board runs a command that sleeps: the run lasts seconds.
@@ -24,14 +28,14 @@ for i in $(seq 1 10); do
 done
 
 # The shell stays after krvxp, so the pane shows what it left behind.
-tmux -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
+tm -f /dev/null new-session -d -s "$session" -x 80 -y 25 \
   "cd '$work/board' && LANG=C.UTF-8 sh -c 'echo \$\$ > pid; exec \"$KRVXP\" filelist 2> err.txt';
    echo \$? > status; sleep 30"
 for _ in $(seq 1 50); do
   sleep 0.1
-  tmux capture-pane -p -t "$session" | grep -q "Current Progress" && break
+  tm capture-pane -p -t "$session" | grep -q "Current Progress" && break
 done
-[ "$(tmux display -p -t "$session" '#{alternate_on}')" = 1 ] || fail "the status screen was not drawn"
+[ "$(tm display -p -t "$session" '#{alternate_on}')" = 1 ] || fail "the status screen was not drawn"
 kill -TERM "$(cat pid)"
 for _ in $(seq 1 100); do
   [ -s status ] && break
@@ -40,10 +44,10 @@ done
 [ -s status ] || fail "krvxp did not end after SIGTERM"
 [ "$(cat status)" = 143 ] || fail "krvxp exited $(cat status), not 143"
 sleep 0.2
-[ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
-[ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "cursor not shown again"
+[ "$(tm display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
+[ "$(tm display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "cursor not shown again"
 [ "$(cat err.txt)" = "krvxp: interrupted by SIGTERM" ] || fail "standard error: $(cat err.txt)"
-after=$(tmux capture-pane -p -t "$session")
+after=$(tm capture-pane -p -t "$session")
 grep -q "active: " <<<"$after" || fail "closing lines not on the normal screen: $after"
 grep -aq "krvxp: interrupted by SIGTERM" korvex.log || fail "the log does not say it was interrupted"
 ! find files -name 'FILES.BB$' | grep -q . || fail "a temporary list was left"

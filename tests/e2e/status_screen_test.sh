@@ -7,8 +7,12 @@ set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 0; }
 work=$(mktemp -d)
-session="korvex-$$"
-cleanup() { tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"; }
+socket="korvex-$$"
+# A server of our own: on the shared one, the last session of another test
+# ending stops the server under our next command ("server exited
+# unexpectedly").
+tm() { tmux -L "$socket" "$@"; }
+cleanup() { tm kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 # A board whose external archiver is slow: every new "archive" (signature
@@ -41,18 +45,24 @@ done
 }
 
 # Starts krvxp filelist on a fresh board in a terminal of COLS x ROWS.
+# Each run has a window of its own; the one before goes once the new one
+# is there, so the server is never left without a session.
+runs=0
 start() {
   make_board
-  tmux kill-session -t "$session" 2>/dev/null || true
-  tmux -f /dev/null new-session -d -s "$session" -x "$1" -y "$2" \
+  local before="run$runs"
+  runs=$((runs + 1))
+  tm -f /dev/null new-session -d -s "run$runs" -x "$1" -y "$2" \
     "cd '$work/board' && LANG=C.UTF-8 '$KRVXP' filelist; echo \$? > '$work/status'; sleep 30"
+  tm kill-session -t "$before" 2>/dev/null || true
+  target="run$runs"
 }
 
 wait_for_screen() {
   seen=""
   for _ in $(seq 1 50); do
     sleep 0.1
-    screen=$(tmux capture-pane -p -t "$session")
+    screen=$(tm capture-pane -p -t "$target")
     if grep -q "Current Progress" <<<"$screen"; then seen=1; break; fi
   done
   [ -n "$seen" ] || fail "no status screen: $screen"
@@ -69,12 +79,12 @@ wait_for_end() {
 }
 
 # The whole pane with its history, one line per row.
-pane() { tmux capture-pane -p -J -S - -t "$session"; }
+pane() { tm capture-pane -p -J -S - -t "$target"; }
 
 start 80 25
 # Wait for the screen to appear, then read it.
 wait_for_screen
-[ "$(tmux display -p -t "$session" '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+[ "$(tm display -p -t "$target" '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 first=$(sed -n 1p <<<"$screen")
 [[ "$first" == "╔═ FileArea ═"* ]] || fail "frame: $first"
 grep -q "║.*│" <<<"$screen" || fail "pane borders missing"
@@ -85,8 +95,8 @@ grep -q "Korvexium 1.09a" <<<"$screen" || fail "product label missing"
 
 wait_for_end
 grep -q "slow archive" files/a1/FILES.BBS || fail "the external archiver was not run"
-[ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
-[ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "cursor not shown again"
+[ "$(tm display -p -t "$target" '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
+[ "$(tm display -p -t "$target" '#{cursor_flag}')" = 1 ] || fail "cursor not shown again"
 after=$(pane)
 grep -q "active: " <<<"$after" || fail "closing lines not on the normal screen: $after"
 # The log window's lines follow on the normal screen, in order.
@@ -109,15 +119,15 @@ echo "small terminal: ok"
 # come back, and the run goes on with plain lines.
 start 80 25
 wait_for_screen
-tmux resize-window -t "$session" -x 70 -y 20
+tm resize-window -t "$target" -x 70 -y 20
 left=""
 for _ in $(seq 1 50); do
   sleep 0.1
-  if [ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ]; then left=1; break; fi
+  if [ "$(tm display -p -t "$target" '#{alternate_on}')" = 0 ]; then left=1; break; fi
 done
 [ -n "$left" ] || fail "the screen was not left when the terminal shrank"
 wait_for_end
-[ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "cursor not shown after the shrink"
+[ "$(tm display -p -t "$target" '#{cursor_flag}')" = 1 ] || fail "cursor not shown after the shrink"
 after=$(pane)
 grep -qx "krvxp: terminal shrank to 70x20, below 80x25: going on as with -std" <<<"$after" \
   || fail "no line about the shrink: $after"
