@@ -42,7 +42,7 @@ void OnEndingSignal(int sig) {
   const int saved_errno = errno;
   WritePendingStdout();
   errno = saved_errno;
-  EndByDefault(sig);
+  RaiseByDefault(sig);
 }
 
 // Whether standard output is buffered, decided once; the first buffered

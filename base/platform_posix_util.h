@@ -44,10 +44,10 @@ inline void HandleDefaultEndingSignals(void (*handler)(int)) {
   }
 }
 
-// From a handler of an ending signal, once its own work is done: the default
-// action then ends the program as it would have without us (the signal is
-// blocked inside the handler and arrives once it returns).
-inline void EndByDefault(int sig) {
+// From a signal's handler, once its own work is done: the default action
+// then happens as it would have without us, ending the program or stopping
+// it (the signal is blocked inside the handler and arrives once it returns).
+inline void RaiseByDefault(int sig) {
   const int saved_errno = errno;
   struct sigaction dfl;
   std::memset(&dfl, 0, sizeof dfl);

@@ -47,7 +47,7 @@ void OnEndingSignal(int sig) {
   const int saved_errno = errno;
   RestoreTerminal();
   errno = saved_errno;
-  EndByDefault(sig);
+  RaiseByDefault(sig);
 }
 
 void OnExit() { RestoreTerminal(); }
@@ -65,12 +65,7 @@ void OnStop(int sig) {
     RestoreTerminal();
     g_stopped.store(true);
   }
-  struct sigaction dfl;
-  std::memset(&dfl, 0, sizeof dfl);
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  RaiseByDefault(sig);
   errno = saved_errno;
 }
 
