@@ -2,13 +2,9 @@
 # With the file database, the run after a run that wrote every FILES.BBS takes
 # every untouched area from the database; a changed area is analysed once.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-cp -R "$SOURCE_DIR/examples/board/." "$work/"
-cd "$work"
-for tool in zip python3 iconv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }
-done
+enter_example_board zip python3 iconv
 ./make_archives.sh > /dev/null || fail "make_archives.sh failed"
 areas=12
 # A first run without the database takes the games area's .hdr uploads into

@@ -6,12 +6,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in zip unzip python3 iconv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-cp -R "$SOURCE_DIR/examples/board/." "$work/"
-cd "$work"
+enter_example_board zip unzip python3 iconv
 ./make_archives.sh >/dev/null
 (cd files/arc && echo "data" > HAND.TXT && zip -q HAND.ZIP HAND.TXT && rm HAND.TXT \
   && touch -d "2020-01-01 10:00" HAND.ZIP \

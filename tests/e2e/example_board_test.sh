@@ -5,12 +5,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in zip python3 iconv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }
-done
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-cp -R "$SOURCE_DIR/examples/board/." "$work/"
-cd "$work"
+enter_example_board zip python3 iconv
 # Every module logs levels 0 and 1 to the file, so a sysop who starts from
 # this krvx.ctl finds every failure and error in korvex.log.
 for module in KORVEX READMAX READTPL READBBS READFILE READDIZ READRAR READZIP WRITELST; do

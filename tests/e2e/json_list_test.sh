@@ -5,12 +5,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in zip python3 iconv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing, the example board cannot be set up"; exit 77; }
-done
-work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-cp -R "$SOURCE_DIR/examples/board/." "$work/"
-cd "$work"
+enter_example_board zip python3 iconv
 ./make_archives.sh > /dev/null || fail "make_archives.sh failed"
 cat >> krvx.ctl <<'CTL'
 LIST "ALLFILES.JSN"
