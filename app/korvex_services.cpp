@@ -51,10 +51,8 @@ bool KorvexServices::LoadTemplates() {
 // are; from here on a link is followed only into a download directory or the
 // folder of krvx.ctl, for the uploaders can plant links in the former.
 void KorvexServices::KeepReadsOnBoard() {
-  std::vector<std::string> dirs{start_directory_};
-  for (const FileArea* area : areas_.table()) {
-    if (!area->download_path.empty()) dirs.push_back(area->download_path);
-  }
+  std::vector<std::string> dirs = DownloadPaths(areas_.table());
+  dirs.insert(dirs.begin(), start_directory_);
   platform_.KeepReadsInside(dirs);
 }
 void KorvexServices::WriteDump() { WriteConfigDump(platform_, config_, areas_.table()); }

@@ -129,11 +129,7 @@ std::vector<DupeFile> CollectAreaFiles(
     FileSystem& files, const Config& config, const std::vector<FileArea*>& areas,
     std::vector<DupeSkipped>& skipped, const std::function<bool(size_t)>& on_area) {
   std::vector<DupeFile> found;
-  std::vector<std::string> dirs;
-  for (const FileArea* area : areas) {
-    if (!area->download_path.empty()) dirs.push_back(area->download_path);
-  }
-  ListingsExpected expected(files, dirs);
+  ListingsExpected expected(files, DownloadPaths(areas));
   for (size_t a = 0; a < areas.size(); ++a) {
     const FileArea& area = *areas[a];
     if (area.download_path.empty()) continue;

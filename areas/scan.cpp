@@ -70,12 +70,7 @@ std::vector<ListImage> ReadAllAreas(AnalysisContext& ctx, const std::vector<File
   const size_t count = areas.size();
   std::vector<ListImage> images(count);
   // Nothing is written until every directory is listed.
-  std::vector<std::string> dirs;
-  dirs.reserve(count);
-  for (const FileArea* area : areas) {
-    if (!area->download_path.empty()) dirs.push_back(area->download_path);
-  }
-  ListingsExpected expected(ctx.platform, dirs);
+  ListingsExpected expected(ctx.platform, DownloadPaths(areas));
   int shown = 0;
   for (size_t i = 0; i < count && ctx.platform.InterruptSignal() == 0; ++i) {
     FileArea& area = *areas[i];

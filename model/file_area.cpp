@@ -9,3 +9,12 @@ FileArea* AreaSet::AppendArea(FileArea* after, MemoryTally& tally) {
   tally.add(kFileAreaTally);
   return area;
 }
+
+std::vector<std::string> DownloadPaths(const std::vector<FileArea*>& areas) {
+  std::vector<std::string> paths;
+  paths.reserve(areas.size());
+  for (const FileArea* area : areas) {
+    if (!area->download_path.empty()) paths.push_back(area->download_path);
+  }
+  return paths;
+}

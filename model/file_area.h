@@ -83,6 +83,9 @@ struct FileArea {
   bool is_division() const { return (type_flags & kTypeDivision) != 0; }
 };
 
+// The download paths of the AREAS that have one, in their order.
+std::vector<std::string> DownloadPaths(const std::vector<FileArea*>& areas);
+
 // Owns every area and division node of a mode, and the area table.
 class AreaSet {
  public:
