@@ -279,6 +279,16 @@ def list_bytes(path, kept):
     return sum(os.path.getsize(os.path.join(path, k)) for k in kept)
 
 
+def lists_row(res, name, path, kept, what, against, target):
+    """The row of the runs with lists against the baseline that writes the
+    same list bytes; gives their peak RSS."""
+    k, b = wall(res["lists"]), wall(res["baseline+lists"])
+    out("%s: with lists %.3f s, baseline + %d list bytes %.3f s; %s"
+        % (name, k, list_bytes(path, kept), b, cpu_note(res, "lists", "baseline+lists")))
+    row(what, name, seconds(k), seconds(b) + against, k / b, target)
+    return rss(res["lists"])
+
+
 def mode_filelist(args):
     head("FILELIST against the baseline's whole run (target <= 1.3; RSS <= the budget)")
     for areas, files in sizes(args, ["100x1000", "1000x1000"]):
@@ -300,13 +310,8 @@ def mode_filelist(args):
         row("FILELIST -nolst", name, seconds(k), seconds(b) + " baseline", k / b, 1.3)
         peak = rss(res["nolst"])
         if kept:
-            k, b = wall(res["lists"]), wall(res["baseline+lists"])
-            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s; %s"
-                % (name, k, list_bytes(path, kept), b,
-                   cpu_note(res, "lists", "baseline+lists")))
-            row("FILELIST with lists", name, seconds(k),
-                seconds(b) + " baseline + list bytes", k / b, 1.3)
-            peak = max(peak, rss(res["lists"]))
+            peak = max(peak, lists_row(res, name, path, kept, "FILELIST with lists",
+                                       " baseline + list bytes", 1.3))
         else:
             out("%s: no file lists were written: nothing to compare" % name)
         budget = budget_kb(facts)
@@ -446,13 +451,8 @@ def mode_nightly(args):
         row("nightly 1 %, -nolst", name, seconds(k), seconds(b) + against, k / b, 1.15)
         peak = rss(res["nolst"])
         if kept:
-            k, b = wall(res["lists"]), wall(res["baseline+lists"])
-            out("%s: with lists %.3f s, baseline + %d list bytes %.3f s; %s"
-                % (name, k, list_bytes(path, kept), b,
-                   cpu_note(res, "lists", "baseline+lists")))
-            row("nightly 1 %, with lists", name, seconds(k),
-                seconds(b) + against + " + list bytes", k / b, 1.15)
-            peak = max(peak, rss(res["lists"]))
+            peak = max(peak, lists_row(res, name, path, kept, "nightly 1 %, with lists",
+                                       against + " + list bytes", 1.15))
         budget = budget_kb(facts)
         out("%s: peak RSS with the database %d KB, budget %.0f KB" % (name, peak, budget))
         row("peak RSS, with database", name, "%d KB" % peak,
