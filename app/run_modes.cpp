@@ -436,10 +436,14 @@ bool RunModes::EnterStartDirectory(const DirectoryWords& words) {
 }
 
 int RunModes::Run(const std::vector<std::string>& args) {
-  // Before anything else: every path of the run is DIR's.
   const DirectoryWords words = TakeDirectoryWords(args);
+  return Run(words, ParseCommandLine(words.rest));
+}
+
+int RunModes::Run(const DirectoryWords& words, const CommandLine& command_line) {
+  // Before anything else: every path of the run is DIR's.
   if (!EnterStartDirectory(words)) return kExitConfigUnreadable;
-  command_line_ = ParseCommandLine(words.rest);
+  command_line_ = command_line;
   for (const std::string& word : command_line_.unknown_switches) {
     Warn(kUnknownSwitch, ProgramName().c_str(), word.c_str());
   }
@@ -522,9 +526,11 @@ void RunModes::PrintDryRunReport() {
 }
 
 int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Platform& real) {
-  std::optional<DryRunPlatform> overlay;
   // -C words first: their operands would end the parse before --dry-run.
-  if (ParseCommandLine(TakeDirectoryWords(args).rest).dry_run) overlay.emplace(real);
+  const DirectoryWords words = TakeDirectoryWords(args);
+  const CommandLine command_line = ParseCommandLine(words.rest);
+  std::optional<DryRunPlatform> overlay;
+  if (command_line.dry_run) overlay.emplace(real);
   Platform& platform = overlay ? *overlay : real;
   Console console(platform, flavour.full_build);
   ScopedConsole scoped_console(console);
@@ -533,7 +539,7 @@ int RunKorvex(const std::vector<std::string>& args, const Flavour& flavour, Plat
   KorvexServices services(platform, flavour.full_build, flavour.banner_name);
   RunModes modes(flavour, platform, console, log, services);
   modes.SetDryRun(overlay ? &*overlay : nullptr);
-  int status = modes.Run(args);
+  int status = modes.Run(words, command_line);
   services.KeepRecordsUntilExit();
   SetActiveLog(nullptr);
   return status;

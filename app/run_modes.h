@@ -37,6 +37,9 @@ class RunModes {
   RunModes(const Flavour& flavour, Platform& platform, Console& console, Log& log,
            ModeServices& services);
   int Run(const std::vector<std::string>& args);
+  // The same, with the -C words already taken out of the arguments and the
+  // rest parsed.
+  int Run(const DirectoryWords& words, const CommandLine& command_line);
   // A dry run: PLATFORM is this overlay, which keeps every change in memory;
   // the run ends with what it would have changed.
   void SetDryRun(DryRunPlatform* overlay) { dry_run_ = overlay; }
